@@ -32,14 +32,40 @@ void put_js(FILE *f, unsigned char c)
         fputc(c, f);
 }
 
+bool needs_escape(Esc esc, unsigned char c)
+{
+    if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+        return true;
+    return esc == Esc::js && (c == '\\' || c < 0x20 || c == 0x7f);
+}
+
 bool is_flag(char c)
 {
     return c == '-' || c == '+' || c == ' ' || c == '0' || c == '#';
 }
 
+// A plain "%d", the directive of nearly every number a page prints, without
+// a trip through fprintf.
+void put_plain_int(FILE *f, int v)
+{
+    char buf[12];
+    char *p = buf + sizeof buf;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do
+        *--p = static_cast<char>('0' + u % 10);
+    while (u /= 10);
+    if (v < 0)
+        *--p = '-';
+    fwrite(p, 1, static_cast<size_t>(buf + sizeof buf - p), f);
+}
+
 // Prints one integer conversion `directive` (e.g. "%05lu") of length class `len`.
 void put_int(FILE *f, const char *directive, char conv, int len, va_list *ap)
 {
+    if (conv == 'd' && strcmp(directive, "%d") == 0) {
+        put_plain_int(f, va_arg(*ap, int));
+        return;
+    }
     bool is_signed = conv == 'd' || conv == 'i';
     if (conv == 'c') {
         fprintf(f, directive, va_arg(*ap, int));
@@ -76,11 +102,22 @@ void out_escaped(FILE *f, Esc esc, const char *s)
 {
     if (!s)
         return;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; ++p) {
+    // Bytes that need no escape go out in runs: a page of long tables is
+    // mostly such runs, and a call per byte was most of its cost.
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    for (;;) {
+        const unsigned char *run = p;
+        while (*p && !needs_escape(esc, *p))
+            ++p;
+        if (p > run)
+            fwrite(run, 1, static_cast<size_t>(p - run), f);
+        if (!*p)
+            return;
         if (esc == Esc::html)
             put_html(f, *p);
         else
             put_js(f, *p);
+        ++p;
     }
 }
 

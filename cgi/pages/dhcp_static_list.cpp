@@ -5,6 +5,7 @@
 
 #include "frame.h"
 #include "lan_table.h"
+#include "lease_index.h"
 #include "out.h"
 #include "page_parts.h"
 #include "row_count.h"
@@ -19,34 +20,40 @@ constexpr SpanText kSpans[] = {
     {"Modify", nullptr},
 };
 
-// Long enough for any address; a longer value is cut and then never matches.
-using Key = char[64];
-
 struct Entry {
-    Key ip, mac;
+    char ip[kLeaseKeySize], mac[kLeaseKeySize];
 };
 
-// The state of the first lease with the entry's IP and MAC; inactive when
-// none has them. An unset or cut IP or MAC matches nothing.
-bool static_entry_active(const Entry &e)
+// Every lease with a readable IP and MAC, read once. An unreadable lease
+// count leaves it empty: no lease to match, every entry shows inactive.
+void read_leases(LeaseIndex &x)
 {
-    if (!lan_key_usable(e.ip, sizeof e.ip) || !lan_key_usable(e.mac, sizeof e.mac))
-        return false;
     int leases = 0;
-    // An unreadable lease count: no lease to match, the entry shows inactive.
     if (!row_count_read("DhcpLease", "LeaseNum", kMaxLeases, &leases))
-        return false;
+        return;
     for (int i = 0; i < leases; ++i) {
         char node[32];
         snprintf(node, sizeof node, "DhcpLease_Entry%d", i);
-        Key ip, mac;
+        char ip[kLeaseKeySize], mac[kLeaseKeySize];
         if (store_get(node, "IP", ip, sizeof ip) != WYAPI_OK ||
             store_get(node, "MAC", mac, sizeof mac) != WYAPI_OK)
             continue;
-        if (strcmp(ip, e.ip) == 0 && strcmp(mac, e.mac) == 0)
-            return lan_lease_active(node);
+        lease_index_add(x, i, ip, mac);
     }
-    return false;
+}
+
+// The state of the first lease with the entry's IP and MAC; inactive when
+// none has them. An unset or cut IP or MAC matches nothing.
+bool static_entry_active(const LeaseIndex &x, const Entry &e)
+{
+    if (!lan_key_usable(e.ip, sizeof e.ip) || !lan_key_usable(e.mac, sizeof e.mac))
+        return false;
+    int lease = lease_index_find(x, e.ip, e.mac);
+    if (lease < 0)
+        return false;
+    char node[32];
+    snprintf(node, sizeof node, "DhcpLease_Entry%d", lease);
+    return lan_lease_active(node);
 }
 
 void print_headings()
@@ -84,13 +91,16 @@ int main()
     // Unreadable count: the document ends after the heading row.
     if (!row_count_read("Dhcpd", "MaxStaticNum", kMaxStaticEntries, &count))
         return -1;
+    static LeaseIndex leases;
+    if (count > 0)
+        read_leases(leases);
     for (int i = 0; i < count; ++i) {
         char node[32];
         snprintf(node, sizeof node, "Dhcpd_Entry%d", i);
         Entry e;
         store_get_or(node, "IP", e.ip, sizeof e.ip, "N/A");
         store_get_or(node, "MAC", e.mac, sizeof e.mac, "N/A");
-        bool active = static_entry_active(e);
+        bool active = static_entry_active(leases, e);
         lan_row_start(row_class_by_index_reversed(i), 45, i + 1);
         lan_icon_cell(61, active);
         lan_text_cell(224, e.ip, false);

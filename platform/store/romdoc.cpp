@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <array>
+
 #include "wyapi.h"
 
 namespace romdoc {
@@ -17,13 +19,16 @@ constexpr const char *kRoot = "ROMFILE";
 constexpr unsigned kParseFlags = pugi::parse_default;
 constexpr pugi::xml_encoding kEncoding = pugi::encoding_utf8;
 
-bool name_char(char c, bool first)
-{
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (first)
-        return letter;
-    return letter || (c >= '0' && c <= '9') || c == '_';
-}
+// Bit 1: may start a name (a letter); bit 2: may go on one (letter, digit, '_').
+constexpr auto kNameChars = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        t[c] = static_cast<unsigned char>((letter ? 1 : 0) |
+                                          (letter || (c >= '0' && c <= '9') || c == '_' ? 2 : 0));
+    }
+    return t;
+}();
 
 bool only_space(std::string_view s)
 {
@@ -56,11 +61,12 @@ struct StringWriter : pugi::xml_writer {
 
 bool valid_name(const char *name)
 {
-    if (!name || !name[0])
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(name);
+    if (!p || !(kNameChars[p[0]] & 1))
         return false;
-    size_t i = 0;
-    for (; name[i]; ++i)
-        if (i >= WYAPI_NAME_MAX || !name_char(name[i], i == 0))
+    size_t i = 1;
+    for (; p[i]; ++i)
+        if (i >= WYAPI_NAME_MAX || !(kNameChars[p[i]] & 2))
             return false;
     return true;
 }
@@ -75,7 +81,6 @@ Doc::Doc() { clear(); }
 void Doc::clear()
 {
     nodes_.clear();
-    attrs_.clear();
     doc_.reset();
     root_ = doc_.append_child(kRoot);
 }
@@ -103,55 +108,52 @@ bool Doc::parse(std::string_view bytes)
     return true;
 }
 
-std::string Doc::attr_key(std::string_view node, std::string_view attr)
+pugi::xml_attribute Doc::find_attr(pugi::xml_node n, const char *attr)
 {
-    // '/' never occurs in a name, so the key is unambiguous.
-    std::string key;
-    key.reserve(node.size() + 1 + attr.size());
-    key.append(node).append(1, '/').append(attr);
-    return key;
+    return n.attribute(attr); // the first of that name
 }
 
 void Doc::index()
 {
-    // The first element of a name wins, as does the first attribute of a name.
-    for (pugi::xml_node n = root_.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element || !valid_name(n.name()))
-            continue;
-        if (!nodes_.emplace(n.name(), n).second)
-            continue;
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            if (valid_name(a.name()))
-                attrs_.emplace(attr_key(n.name(), a.name()), a);
-    }
+    // Sized once: growing the table as it fills cost as much as filling it.
+    size_t nodes = 0;
+    for (pugi::xml_node n = root_.first_child(); n; n = n.next_sibling())
+        ++nodes;
+    nodes_.reserve(nodes);
+    // The first element of a name wins.
+    for (pugi::xml_node n = root_.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && valid_name(n.name()))
+            nodes_.emplace(n.name(), n);
 }
 
 bool Doc::has_node(const char *node) const
 {
-    return nodes_.find(node) != nodes_.end();
+    return nodes_.find(std::string_view(node)) != nodes_.end();
 }
 
 const char *Doc::get(const char *node, const char *attr) const
 {
-    auto it = attrs_.find(attr_key(node, attr));
-    return it == attrs_.end() ? nullptr : it->second.value();
+    // Attributes whose names are outside the limits are never found.
+    auto it = nodes_.find(std::string_view(node));
+    if (it == nodes_.end() || !valid_name(attr))
+        return nullptr;
+    pugi::xml_attribute a = find_attr(it->second, attr);
+    return a ? a.value() : nullptr;
 }
 
 bool Doc::set(const char *node, const char *attr, const char *value, bool &changed)
 {
     changed = false;
-    auto key = attr_key(node, attr);
-    auto ait = attrs_.find(key);
-    if (ait != attrs_.end()) {
-        if (strcmp(ait->second.value(), value) == 0)
-            return true;
-        changed = true;
-        return ait->second.set_value(value);
-    }
     pugi::xml_node n;
-    auto nit = nodes_.find(node);
+    auto nit = nodes_.find(std::string_view(node));
     if (nit != nodes_.end()) {
         n = nit->second;
+        if (pugi::xml_attribute a = find_attr(n, attr)) {
+            if (strcmp(a.value(), value) == 0)
+                return true;
+            changed = true;
+            return a.set_value(value);
+        }
     } else {
         n = root_.append_child(node);
         if (!n)
@@ -160,20 +162,15 @@ bool Doc::set(const char *node, const char *attr, const char *value, bool &chang
     }
     pugi::xml_attribute a = n.append_attribute(attr);
     changed = true;
-    if (!a || !a.set_value(value))
-        return false;
-    attrs_.emplace(std::move(key), a);
-    return true;
+    return a && a.set_value(value);
 }
 
 void Doc::unset(const char *node, bool &changed)
 {
     changed = false;
-    auto nit = nodes_.find(node);
+    auto nit = nodes_.find(std::string_view(node));
     if (nit == nodes_.end())
         return;
-    for (pugi::xml_attribute a = nit->second.first_attribute(); a; a = a.next_attribute())
-        attrs_.erase(attr_key(node, a.name()));
     nodes_.erase(nit);
     for (pugi::xml_node n = root_.child(node); n; n = root_.child(node))
         root_.remove_child(n);

@@ -1,6 +1,7 @@
 // The running configuration in memory: a ROM file ("<ROMFILE>" ... "</ROMFILE>")
 // whose child elements are the store's nodes and whose attributes are theirs,
-// with hash indexes from node name and from node plus attribute name.
+// with a hash index from node name (a node's attributes are few: looked up
+// in place).
 // Part of the store stand-in; not a deliverable, so the standard library is fine.
 #ifndef WY_PLATFORM_STORE_ROMDOC_H
 #define WY_PLATFORM_STORE_ROMDOC_H
@@ -9,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 
 #include <pugixml.hpp>
@@ -52,12 +54,20 @@ public:
 
 private:
     void index();
-    static std::string attr_key(std::string_view node, std::string_view attr);
+    // The first attribute named `attr` of `n`, or an empty one.
+    static pugi::xml_attribute find_attr(pugi::xml_node n, const char *attr);
+
+    // Looked up by string_view: a read allocates nothing.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <typename V>
+    using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
 
     pugi::xml_document doc_;
     pugi::xml_node root_;
-    std::unordered_map<std::string, pugi::xml_node> nodes_;
-    std::unordered_map<std::string, pugi::xml_attribute> attrs_;
+    NameMap<pugi::xml_node> nodes_;
 };
 
 } // namespace romdoc

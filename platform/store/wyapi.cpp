@@ -46,6 +46,7 @@ using wy::Fd;
 
 struct Cache {
     std::string path;   // file the document came from ("" before the first look)
+    std::string root;   // the system root of the snapshot, when there is one
     Fd pin;             // the parsed file, held open (see above)
     struct stat st {};  // what it looked like when parsed
     bool valid = false; // document matches path as described by exists/st
@@ -64,7 +65,9 @@ struct Cache {
 
 Cache &cache()
 {
-    static Cache c;
+    // Never destroyed: freeing a large document node by node at exit cost a
+    // page process more than its reads. The descriptor closes with the process.
+    static Cache &c = *new Cache;
     return c;
 }
 
@@ -99,8 +102,9 @@ bool read_all(int fd, off_t size_hint, std::string &out)
 // document is usable (an absent file is an empty store).
 int refresh(Cache &c)
 {
+    const char *root = wy_sysroot();
     char path[kPathMax];
-    if (!wy_path(path, sizeof path, kStoreFile))
+    if (!root || !wy_path(path, sizeof path, kStoreFile))
         return WYAPI_ERR_STORE;
     bool same_path = c.path == path;
     struct stat st;
@@ -116,10 +120,12 @@ int refresh(Cache &c)
             c.valid = true;
         }
         c.snapshot = true;
+        c.root = root;
         return WYAPI_OK;
     }
     if (c.valid && same_path && c.exists && same_file(st, c.st)) {
         c.snapshot = true;
+        c.root = root;
         return c.broken ? WYAPI_ERR_STORE : WYAPI_OK;
     }
 
@@ -139,6 +145,7 @@ int refresh(Cache &c)
     c.broken = !ok;
     c.valid = true;
     c.snapshot = true;
+    c.root = root;
     return ok ? WYAPI_OK : WYAPI_ERR_STORE;
 }
 
@@ -237,11 +244,11 @@ private:
 // The snapshot, taken now when there is none for the current system root.
 int snapshot(Cache &c)
 {
-    if (c.snapshot) {
-        char path[kPathMax];
-        if (wy_path(path, sizeof path, kStoreFile) && c.path == path)
-            return c.broken ? WYAPI_ERR_STORE : WYAPI_OK;
-    }
+    // The path is the root and a fixed name, so comparing the root will do;
+    // building the path on every read cost more than the read itself.
+    const char *root = wy_sysroot();
+    if (c.snapshot && root && c.root == root)
+        return c.broken ? WYAPI_ERR_STORE : WYAPI_OK;
     return refresh(c);
 }
 
@@ -298,7 +305,7 @@ WYAPI_EXPORT int wyapi_get(const char *node, const char *attr, char *buf)
             put_text(buf, WYAPI_NO_NODE);
             return WYAPI_ERR_NODE;
         }
-        const char *v = romdoc::valid_name(attr) ? c.doc.get(node, attr) : nullptr;
+        const char *v = c.doc.get(node, attr); // nullptr for a name outside the limits
         if (!v) {
             put_text(buf, WYAPI_NO_ATTR);
             return WYAPI_ERR_ATTR;

@@ -69,6 +69,11 @@ TEST(Out, FormatsLikePrintfWithEscapedStrings)
                             'Q', -123456789L, 1234567890123LL, static_cast<size_t>(77), 5);
               }),
               "[-7|   42|1  |009|ff|FF|Q|-123456789|1234567890123|77|5]");
+    for (int v : {0, 9, 10, -1, 2147483647, -2147483647 - 1}) {
+        char want[16];
+        snprintf(want, sizeof want, "%d", v);
+        EXPECT_EQ(capture([&](FILE *f) { html_fout(f, "%d", v); }), want);
+    }
     EXPECT_EQ(capture([](FILE *f) { js_fout(f, "x = '%s'; n = %d;", "a'b\"c", 3); }),
               "x = 'a\\x27b\\x22c'; n = 3;");
     const char *volatile none = nullptr;
