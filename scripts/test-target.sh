@@ -144,6 +144,24 @@ footprint_selftest() {
   if python3 scripts/footprint.py "$t/mbed" >"$t/mbed.out" || ! grep -q 'needs libmbedcrypto.so.7' "$t/mbed.out"; then
     cat "$t/mbed.out"; echo "footprint self-test: a program other than certsubj needing mbedTLS passed" >&2; return 1
   fi
+  # Together over the total, each within its own budget.
+  mkdir -p "$t/total/userfs/bin"
+  printf 'const unsigned char blob[60000] = {1};\nint main(int c, char **v) { return blob[c] + v[0][0]; }\n' >"$t/sixty.c"
+  for n in 1 2 3 4; do $triple-gcc -Os -o "$t/total/userfs/bin/program$n" "$t/sixty.c"; done
+  if python3 scripts/footprint.py "$t/total" >"$t/total.out" ||
+     ! grep -q '^| all deliverables.*over budget' "$t/total.out"; then
+    cat "$t/total.out"; echo "footprint self-test: 240 KB of programs passed" >&2; return 1
+  fi
+  # One program under two page names: each name's own share from the link map.
+  # (the build names a page's objects <page>_page.dir)
+  mkdir -p "$t/linked/userfs/cgi-bin" "$t/big_list_page.dir"
+  $triple-gcc -Os -c -o "$t/big_list_page.dir/big.c.o" "$t/big.c"
+  $triple-gcc -Wl,-Map="$t/linked.map" -o "$t/linked/userfs/cgi-bin/pages" "$t/big_list_page.dir/big.c.o"
+  ln "$t/linked/userfs/cgi-bin/pages" "$t/linked/userfs/cgi-bin/big_list"
+  if python3 scripts/footprint.py "$t/linked" --map "$t/linked.map" >"$t/linked.out" ||
+     ! grep -q '^| big_list .*its share of pages.*over budget' "$t/linked.out"; then
+    cat "$t/linked.out"; echo "footprint self-test: a page of 20 KB in a shared program passed" >&2; return 1
+  fi
   if python3 scripts/footprint.py "$t/ok" --expect "$t/expect.txt" >"$t/missing.out" ||
      ! grep -q 'absent_page .*missing from the tree' "$t/missing.out"; then
     cat "$t/missing.out"; echo "footprint self-test: a missing deliverable passed" >&2; return 1
@@ -161,7 +179,9 @@ if cmake -S . -B "$firmware" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-li
   step "footprint of the firmware tree"
   rm -rf "$firmware/fwimage"
   cmake --install "$firmware" --component firmware --prefix "$firmware/fwimage" >/dev/null
-  python3 scripts/footprint.py "$firmware/fwimage" --expect "$firmware/deliverables.txt" \
+  map=()
+  [ ! -f "$firmware/cgi/pages/wycgi.map" ] || map=(--map "$firmware/cgi/pages/wycgi.map")
+  python3 scripts/footprint.py "$firmware/fwimage" --expect "$firmware/deliverables.txt" "${map[@]}" \
     --markdown "$firmware/footprint.md" --doc "$top/docs/footprint.md" || footprint_rc=$?
 else
   echo "-- target: the firmware build failed" >&2
