@@ -1,8 +1,11 @@
 // trustedca_list: the trusted CA certificates of the four slots, one row per
 // slot in use whose certificate gives a subject line (run certsubj for it).
+#include <errno.h>
+#include <ftw.h>
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "frame.h"
@@ -89,6 +92,40 @@ bool read_subject(const char *path, char (&line)[kSubjectMax + 1])
     return true;
 }
 
+// Runs the extractor for `slot` and waits for it. Started directly, not
+// through a shell: a shell per slot cost more than the rest of the page.
+// Its status tells nothing: the subject file does.
+void run_extractor(int slot)
+{
+    char path[PATH_MAX], arg[12];
+    if (!wy_path(path, sizeof path, "/userfs/bin/certsubj"))
+        return;
+    snprintf(arg, sizeof arg, "%d", slot);
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl(path, path, "index", arg, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+int remove_entry(const char *path, const struct stat *, int, struct FTW *)
+{
+    remove(path);
+    return 0; // what cannot be removed stays; the rest goes
+}
+
+// The certificate directory and all it holds, links not followed.
+void remove_certificates()
+{
+    char path[PATH_MAX];
+    if (wy_path(path, sizeof path, "/tmp/Certificates"))
+        nftw(path, remove_entry, 8, FTW_DEPTH | FTW_PHYS);
+}
+
 void print_slot(int slot)
 {
     int index = slot - 1;
@@ -99,9 +136,7 @@ void print_slot(int slot)
     // A subject left by an earlier run must not stand for a certificate that
     // no longer gives one.
     unlink(path);
-    char cmd[64];
-    snprintf(cmd, sizeof cmd, "/userfs/bin/certsubj index %d", slot);
-    wy_system(cmd); // its status tells nothing: the subject file does
+    run_extractor(slot);
     char subject[kSubjectMax + 1];
     if (!read_subject(path, subject) || !in_use)
         return;
@@ -123,7 +158,7 @@ int main()
     fputs(kTable, stdout);
     for (int slot = 1; slot <= kSlots; ++slot)
         print_slot(slot);
-    wy_system("rm -rf /tmp/Certificates");
+    remove_certificates();
     frame_footer(frame_language_index());
     return 0;
 }
