@@ -4,10 +4,12 @@ own output, in one run: for each page a system root holding the largest store
 its bounds allow (largest_stores.py), the page rendered once to a file, then
 hyperfine timing the page and `cat` of that file one after the other.
 
-    cgi/bench/pages_bench.py [--bin build/bin] [--runs 40] [--json DIR] [PAGE...]
+    cgi/bench/pages_bench.py [--bin build/bin] [--baseline DIR] [--runs 40] [--json DIR] [PAGE...]
 
-Prints a Markdown table: per page the output's size, the median wall time and
-the mean CPU time (user + system) of the page and of its cat, and the ratios.
+Prints a Markdown table: per page the output's size, the mean CPU time (user
++ system) of the page and of its cat and their ratio, and the same ratio of
+median wall times. With --baseline, the pages of another build (its bin
+directory) are timed in the same run, as another command beside them.
 The trusted CA page runs the CA subject extractor of the same build for four
 certificates made here with openssl; its certificate directory, which the page
 removes, is put back before every run outside the timing."""
@@ -70,12 +72,14 @@ def render(page, root, bindir, prepare, env):
     return out, len(text)
 
 
-def hyperfine(page, root, bindir, prepare, page_html, runs, env, json_out):
+def hyperfine(page, bindirs, prepare, page_html, runs, env, json_out):
     cmd = ["hyperfine", "-N", "--warmup", "5", "--runs", str(runs), "--export-json", json_out,
            "--style", "none"]
     if prepare:
         cmd += ["--prepare", " ".join(prepare)]
-    cmd += ["-n", page, os.path.join(bindir, page), "-n", "cat", "cat " + page_html]
+    for n, bindir in enumerate(bindirs):
+        cmd += ["-n", "%s.%d" % (page, n), os.path.join(bindir, page)]
+    cmd += ["-n", "cat", "cat " + page_html]
     subprocess.run(cmd, check=True, env=env, stdout=subprocess.DEVNULL)
     with open(json_out) as f:
         results = json.load(f)["results"]
@@ -85,6 +89,7 @@ def hyperfine(page, root, bindir, prepare, page_html, runs, env, json_out):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", default="build/bin")
+    ap.add_argument("--baseline", help="bin directory of another build, timed beside")
     ap.add_argument("--runs", type=int, default=40)
     ap.add_argument("--json", help="keep hyperfine's JSON files here")
     ap.add_argument("pages", nargs="*")
@@ -96,17 +101,23 @@ def main():
         certs = os.path.join(work, "certs")
         if "trustedca_list" in pages:
             make_certificates(certs)
-        print("| page | output bytes | page median | cat median | wall ratio | page CPU | cat CPU | CPU ratio |")
-        print("|---|---:|---:|---:|---:|---:|---:|---:|")
+        bindirs = [bindir] + ([os.path.abspath(a.baseline)] if a.baseline else [])
+        base = " | baseline CPU | baseline CPU ratio" if a.baseline else ""
+        print("| page | output bytes | page CPU | cat CPU | CPU ratio%s | wall ratio |" % base)
+        print("|---|---:|---:|---:|---:|%s---:|" % ("---:|---:|" if a.baseline else ""))
         for page in pages:
             root = os.path.join(work, page)
             prepare = set_up(page, root, bindir, certs)
             env = dict(os.environ, WY_SYSROOT=root)
             page_html, size = render(page, root, bindir, prepare, env)
             json_out = os.path.join(a.json or work, page + ".json")
-            (pw, pc), (cw, cc) = hyperfine(page, root, bindir, prepare, page_html, a.runs, env, json_out)
-            print("| %s | %d | %.0f µs | %.0f µs | %.2f | %.0f µs | %.0f µs | %.2f |" % (
-                page, size, pw * 1e6, cw * 1e6, pw / cw, pc * 1e6, cc * 1e6, pc / cc), flush=True)
+            times = hyperfine(page, bindirs, prepare, page_html, a.runs, env, json_out)
+            (pw, pc), (cw, cc) = times[0], times[-1]
+            base = ""
+            if a.baseline:
+                base = " | %.0f µs | %.2f" % (times[1][1] * 1e6, times[1][1] / cc)
+            print("| %s | %d | %.0f µs | %.0f µs | %.2f%s | %.2f |" % (
+                page, size, pc * 1e6, cc * 1e6, pc / cc, base, pw / cw), flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

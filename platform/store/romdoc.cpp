@@ -131,10 +131,12 @@ bool Doc::has_node(const char *node) const
     return nodes_.find(std::string_view(node)) != nodes_.end();
 }
 
-const char *Doc::get(const char *node, const char *attr) const
+const char *Doc::get(const char *node, const char *attr, bool *has_node) const
 {
     // Attributes whose names are outside the limits are never found.
     auto it = nodes_.find(std::string_view(node));
+    if (has_node)
+        *has_node = it != nodes_.end();
     if (it == nodes_.end() || !valid_name(attr))
         return nullptr;
     pugi::xml_attribute a = find_attr(it->second, attr);

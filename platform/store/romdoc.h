@@ -39,8 +39,9 @@ public:
     bool parse(std::string_view bytes);
 
     bool has_node(const char *node) const;
-    // The value, or nullptr when node or attribute is missing.
-    const char *get(const char *node, const char *attr) const;
+    // The value, or nullptr when node or attribute is missing; with
+    // `has_node`, whether the node is there, from the same lookup.
+    const char *get(const char *node, const char *attr, bool *has_node = nullptr) const;
     // Returns false only when memory runs out. `changed` tells whether the
     // document differs afterwards.
     bool set(const char *node, const char *attr, const char *value, bool &changed);

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -245,9 +246,11 @@ private:
 int snapshot(Cache &c)
 {
     // The path is the root and a fixed name, so comparing the root will do;
-    // building the path on every read cost more than the read itself.
-    const char *root = wy_sysroot();
-    if (c.snapshot && root && c.root == root)
+    // building the path on every read cost more than the read itself. The
+    // root of a snapshot was checked when it was taken: the same text needs
+    // no second look.
+    const char *env = getenv("WY_SYSROOT");
+    if (c.snapshot && c.root == (env ? env : ""))
         return c.broken ? WYAPI_ERR_STORE : WYAPI_OK;
     return refresh(c);
 }
@@ -301,11 +304,12 @@ WYAPI_EXPORT int wyapi_get(const char *node, const char *attr, char *buf)
             put_text(buf, WYAPI_NO_NODE);
             return rc;
         }
-        if (!c.doc.has_node(node)) {
+        bool has_node = false;
+        const char *v = c.doc.get(node, attr, &has_node); // nullptr for a name outside the limits
+        if (!has_node) {
             put_text(buf, WYAPI_NO_NODE);
             return WYAPI_ERR_NODE;
         }
-        const char *v = c.doc.get(node, attr); // nullptr for a name outside the limits
         if (!v) {
             put_text(buf, WYAPI_NO_ATTR);
             return WYAPI_ERR_ATTR;
