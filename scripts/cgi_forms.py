@@ -8,8 +8,8 @@ over the largest store the page's bounds allow).
 
     scripts/cgi_forms.py [--runs 40] [PAGE...]   (default: wan_pvc_list fwrule_list)
 
-Builds in build-forms/ (ccache is used when CMAKE_*_COMPILER_LAUNCHER is set
-in the environment's CMake cache; -j2)."""
+Builds in build-forms/, -j2 (a compiler launcher such as ccache comes from
+the environment: CMAKE_C_COMPILER_LAUNCHER, CMAKE_CXX_COMPILER_LAUNCHER)."""
 import argparse
 import json
 import os
@@ -26,7 +26,6 @@ from make_fwrule_list_cases import cfg  # noqa: E402
 
 FORMS = ["program", "library", "programs"]
 SYSROOT = "/usr/mips-linux-gnu"
-LAUNCHER = ["-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
 
 
 def run(cmd, **kw):
@@ -38,14 +37,14 @@ def build(form, mbedtls):
     run(["cmake", "-S", TOP, "-B", fw, "-G", "Ninja",
          "-DCMAKE_TOOLCHAIN_FILE=%s/cmake/mips-linux-gnu.cmake" % TOP, "-DCMAKE_BUILD_TYPE=MinSizeRel",
          "-DWY_SYSROOT_PREFIX=OFF", "-DWY_BUILD_TESTS=OFF", "-DWY_MBEDTLS_ROOT=" + mbedtls,
-         "-DWY_CGI_FORM=" + form] + LAUNCHER, stdout=subprocess.DEVNULL)
+         "-DWY_CGI_FORM=" + form], stdout=subprocess.DEVNULL)
     run(["cmake", "--build", fw, "-j2"], stdout=subprocess.DEVNULL)
     image = os.path.join(fw, "fwimage")
     run(["rm", "-rf", image])
     run(["cmake", "--install", fw, "--component", "firmware", "--prefix", image], stdout=subprocess.DEVNULL)
     native = os.path.join(TOP, "build-forms", "native-" + form)
     run(["cmake", "-S", TOP, "-B", native, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-         "-DWY_BUILD_TESTS=OFF", "-DWY_CGI_FORM=" + form] + LAUNCHER, stdout=subprocess.DEVNULL)
+         "-DWY_BUILD_TESTS=OFF", "-DWY_CGI_FORM=" + form], stdout=subprocess.DEVNULL)
     targets = ["wycgi"] if form == "program" else ["fwrule_list", "wan_pvc_list", "dhcp_lease_list"]
     run(["cmake", "--build", native, "-j2", "--target", "libwyapi"] + targets, stdout=subprocess.DEVNULL)
     return fw, image, native
