@@ -9,7 +9,8 @@ hyperfine timing the page and `cat` of that file one after the other.
 Prints a Markdown table: per page the output's size, the mean CPU time (user
 + system) of the page and of its cat and their ratio, and the same ratio of
 median wall times. With --baseline, the pages of another build (its bin
-directory) are timed in the same run, as another command beside them.
+directory) are timed in the same run, as another command beside them, after
+each has been checked to print the same bytes.
 The trusted CA page runs the CA subject extractor of the same build for four
 certificates made here with openssl; its certificate directory, which the page
 removes, is put back before every run outside the timing."""
@@ -58,10 +59,10 @@ def set_up(page, root, bindir, certs):
     return prepare
 
 
-def render(page, root, bindir, prepare, env):
+def render(page, root, bindir, prepare, env, out_name="page.html"):
     if prepare:
         subprocess.run(prepare, check=True)
-    out = os.path.join(root, "page.html")
+    out = os.path.join(root, out_name)
     with open(out, "wb") as f:
         subprocess.run([os.path.join(bindir, page)], stdout=f, env=env, check=False)
     text = open(out, "rb").read()
@@ -110,6 +111,11 @@ def main():
             prepare = set_up(page, root, bindir, certs)
             env = dict(os.environ, WY_SYSROOT=root)
             page_html, size = render(page, root, bindir, prepare, env)
+            if a.baseline:
+                # The same bytes from both builds, or the comparison means nothing.
+                other, _ = render(page, root, bindirs[1], prepare, env, "baseline.html")
+                if open(other, "rb").read() != open(page_html, "rb").read():
+                    sys.exit("pages_bench: %s prints other bytes than the baseline's" % page)
             json_out = os.path.join(a.json or work, page + ".json")
             times = hyperfine(page, bindirs, prepare, page_html, a.runs, env, json_out)
             (pw, pc), (cw, cc) = times[0], times[-1]
