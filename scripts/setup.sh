@@ -14,6 +14,7 @@ packages=(
   liblz4-dev # the codec benchmark's baseline only
   zlib1g-dev # the CRC-32 benchmark's baseline only
   lighttpd chromium chromium-driver python3-selenium curl
+  hyperfine # the all-pages benchmark only
 )
 
 missing=()
