@@ -15,6 +15,7 @@
 
 #include "flashio.h"
 #include "romblock.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 namespace {
@@ -210,11 +211,7 @@ extern "C" int vr_dumpRomdContent(void)
         return 0;
     }
     // A fresh file: whatever lay at the path (a link included) is replaced, not followed.
-    if (unlink(path) != 0 && errno != ENOENT) {
-        printf("Write romd conten fail!\n");
-        return 0;
-    }
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    int fd = wy_create_fresh(path, 0644);
     if (fd < 0) {
         printf("Write romd conten fail!\n");
         return 0;
