@@ -29,7 +29,7 @@ struct Row {
     Use use;
     const char *shows;             // in the output: success (write) or the usual failure (read)
     std::string setup;             // shell run first, or ""
-    bool romd = false;             // needs MEMGETINFO (not under qemu-user)
+    bool romd = false;             // reads ROM-D, which needs MEMGETINFO (not under qemu-user)
 };
 
 const std::string kArm = "wyci ATBT 1 >/dev/null && exec ";
@@ -50,7 +50,7 @@ std::vector<Row> rows()
         {"wyci ATWriteBootMac", {"sh", "-c", kArm + "wyci ATWriteBootMac 025759000002"}, "/tmp/boot.bin",
          Use::write, "new mac addr", ""},
         {"wyci copy romt romd", {"wyci", "copy", "romt", "romd"}, "/var/tmp/up_romfile.cfg", Use::write,
-         "\nOK\n", "", true},
+         "\nOK\n", ""},
         {"wyci romd show xml", {"wyci", "romd", "show", "xml"}, "/tmp/romd.cfg", Use::write,
          "Please see /tmp/romd.cfg for ROM-D content.\n", "wyci copy romt romd >/dev/null", true},
         {"wyapi commit (save)", {"sh", "-c", "wyapi commit Firewall_Common && echo saved"}, "/tmp/tmp_compress",
