@@ -3,7 +3,9 @@
 // glue running the action programs, and its end with the gateway.
 #include <gtest/gtest.h>
 
+#include "../../../certsubj/test/certgen.h"
 #include "simtest.h"
+#include "wytest/plant.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -498,6 +500,51 @@ TEST(GwsimWeb, RunsAsAnUnprivilegedUserConfinedToTheWritableTree)
                   .status,
               303);
     EXPECT_EQ(get(gw, "Firewall_Common", "LANtoWANNum"), "2\n");
+}
+
+// The glue writes the stored certificates to /tmp/Certificates for the list
+// page: a link or FIFO planted at a certificate's name is replaced, never
+// written through or waited on; a folder that is a link is not entered.
+TEST(GwsimWeb, CertificatesForTheListNeverGoThroughPlantedFiles)
+{
+    using wytest::Plant;
+    const std::string pem = certgen::pem_cert(certgen::simple({{certgen::kCN, "Stored CA"}}));
+    for (Plant kind : {Plant::link, Plant::dangling, Plant::fifo}) {
+        simtest::Gateway gw;
+        const std::string what = std::string("CA1.pem a planted ") + wytest::plant_name(kind);
+        ASSERT_EQ(gw.run({"wyapi", "set", "SslCA_Entry0", "Frag0", pem}).status, 0);
+        auto started = gw.gwsim({"web", gw.dir(), "--port", "0"});
+        ASSERT_EQ(started.status, 0) << started.err;
+        Url url;
+        ASSERT_TRUE(parse_url(started.out, url)) << started.out;
+        // As an earlier run of the glue would leave it: the web user's folder,
+        // and a victim the web user could write.
+        const passwd *pw = geteuid() == 0 ? getpwnam("wyweb") : nullptr;
+        const std::string victim = gw.path("/tmp/victim");
+        wytest::plant(kind, gw.path("/tmp/Certificates/CA1.pem"), victim);
+        for (const std::string &p : {gw.path("/tmp/Certificates"), victim})
+            if (pw)
+                (void)!lchown(p.c_str(), pw->pw_uid, pw->pw_gid);
+        auto list = http(url, "GET", "/sim/webform?show=trustedca_list");
+        EXPECT_EQ(list.status, 200) << what;
+        EXPECT_NE(list.body.find("Stored CA"), std::string::npos) << what << list.body;
+        EXPECT_TRUE(wytest::victim_intact(kind, victim)) << what << ": written through";
+    }
+
+    simtest::Gateway gw;
+    ASSERT_EQ(gw.run({"wyapi", "set", "SslCA_Entry0", "Frag0", pem}).status, 0);
+    auto started = gw.gwsim({"web", gw.dir(), "--port", "0"});
+    ASSERT_EQ(started.status, 0) << started.err;
+    Url url;
+    ASSERT_TRUE(parse_url(started.out, url)) << started.out;
+    const std::string elsewhere = gw.path("/tmp/elsewhere");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0777), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), gw.path("/tmp/Certificates").c_str()), 0);
+    auto list = http(url, "GET", "/sim/webform?show=trustedca_list");
+    EXPECT_EQ(list.status, 200);
+    EXPECT_EQ(list.body.find("Stored CA"), std::string::npos) << list.body;
+    EXPECT_FALSE(gw.exists("/tmp/elsewhere/CA1.pem")) << "written into a folder behind a link";
 }
 
 } // namespace
