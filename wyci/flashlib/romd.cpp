@@ -244,7 +244,8 @@ extern "C" int vr_fitImageWithRomd(const char *path, uint32_t *len, uint32_t off
         return 1;
 
     char host[PATH_MAX];
-    int fd = path && flashio::host_path(host, sizeof host, path) ? open(host, O_RDWR) : -1;
+    // The upload lies under /var/tmp: only a regular file itself is extended.
+    int fd = path && flashio::host_path(host, sizeof host, path) ? wy_open_regular(host, O_RDWR) : -1;
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
         if (fd >= 0)
