@@ -55,6 +55,8 @@ std::vector<Row> rows()
          "Please see /tmp/romd.cfg for ROM-D content.\n", "wyci copy romt romd >/dev/null", true},
         {"wyapi commit (save)", {"sh", "-c", "wyapi commit Firewall_Common && echo saved"}, "/tmp/tmp_compress",
          Use::write, "saved", ""},
+        {"wyapi get (the store)", {"sh", "-c", "wyapi get Firewall_Common ServiceNum; echo status $?"},
+         "/tmp/var/romfile.cfg", Use::read, "status 1", ""},
         {"adsl_diag delt show", {"adsl_diag", "delt", "show"}, "/tmp/adslFileDiag", Use::read,
          "\r\nopen file error!", ""},
         {"certsubj",

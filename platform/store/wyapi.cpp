@@ -126,7 +126,9 @@ int refresh(Cache &c)
 
     c.invalidate();
     c.path = path;
-    Fd fd(open(path, O_RDONLY | O_CLOEXEC));
+    // Its folder may be the web interface's user's: a FIFO planted there must
+    // not hold a reader running as root, nor a link lead it elsewhere.
+    Fd fd(wy_open_regular(path, O_RDONLY));
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0)
         return WYAPI_ERR_STORE;
     std::string bytes;
