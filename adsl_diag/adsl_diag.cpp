@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "safefile.h"
 #include "sysroot.h"
 
 namespace {
@@ -66,22 +67,19 @@ void show_and_remove_diag()
 
 } // namespace
 
-// Only a regular file is copied: a FIFO, or a link to a device such as
+// Only a regular file itself is copied: a FIFO, or a link to a device such as
 // /dev/zero, left in place of the file would otherwise hold the run, and the
-// lock, for ever. O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
+// lock, for ever; a link to someone else's file would print it.
 extern "C" int fileToStdout(const char *path)
 {
     char real[PATH_MAX];
-    int fd = wy_path(real, sizeof real, path) ? open(real, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    int fd = wy_path(real, sizeof real, path) ? wy_open_regular(real, O_RDONLY) : -1;
     if (fd < 0) {
         printf("\r\nopen file error!");
         return -1;
     }
-    struct stat st;
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    (void)lseek(fd, 0, SEEK_SET);
     char chunk[kChunk + 1];
-    while (regular) {
+    for (;;) {
         ssize_t n = read(fd, chunk, kChunk);
         if (n < 0 && errno == EINTR)
             continue;

@@ -1,6 +1,7 @@
 #include "certs.h"
 
 #include "owners.h"
+#include "safefile.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -102,20 +103,11 @@ bool certs_read_text(const char *text, size_t len, CertList *out)
 bool certs_read_file(const char *path, CertList *out)
 {
     *out = CertList{};
-    // Only a regular file: the open of a FIFO left in its place would wait for
-    // a writer, and the list page with it. O_NONBLOCK keeps it from waiting.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        close(fd);
-        fd = -1;
-    }
-    wy::File f(fd >= 0 ? fdopen(fd, "rb") : nullptr);
-    if (!f) {
-        if (fd >= 0)
-            close(fd);
+    // Only a regular file itself: the open of a FIFO left in its place would
+    // wait for a writer, and the list page with it; a link is not followed.
+    wy::File f(wy_fopen_regular(path));
+    if (!f)
         return false;
-    }
     // One byte more than allowed tells an over-long file, one more the NUL.
     char *text = static_cast<char *>(calloc(kCertFileMax + 2, 1));
     if (!text)

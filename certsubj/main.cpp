@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "certs.h"
+#include "safefile.h"
 #include "subject.h"
 #include "sysroot.h"
 
@@ -24,10 +25,11 @@ bool slot_file(File *f, long slot, const char *ext)
     return wy_path(f->path, sizeof f->path, f->device) != nullptr;
 }
 
-// Replaces the subject file's content with `line`; false when it cannot be opened.
+// Replaces the subject file with a fresh one holding `line`; false when it
+// cannot be made.
 bool write_subject(const char *path, const char *line)
 {
-    FILE *f = fopen(path, "w");
+    FILE *f = wy_fopen_fresh(path);
     if (!f)
         return false;
     fputs(line, f);
@@ -48,9 +50,12 @@ int main(int argc, char **argv)
     if (!slot_file(&pem, slot, "pem") || !slot_file(&subject, slot, "subject"))
         return 0;
 
-    // A file that cannot be read or holds no certificate leaves no trace.
+    // A file that cannot be read or holds no certificate leaves no trace; nor
+    // does a folder someone else made, or a link to one, in place of ours.
+    char dir[PATH_MAX];
     CertListOwner certs;
-    if (!certs_read_file(pem.path, &certs.list))
+    if (!wy_path(dir, sizeof dir, "/tmp/Certificates") || !wy_own_dir(dir) ||
+        !certs_read_file(pem.path, &certs.list))
         return 0;
 
     const unsigned char *at = certs.list.der;

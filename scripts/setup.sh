@@ -15,6 +15,7 @@ packages=(
   zlib1g-dev # the CRC-32 benchmark's baseline only
   lighttpd chromium chromium-driver python3-selenium curl
   hyperfine # the all-pages benchmark only
+  wrk # the web interface's load benchmark
 )
 
 missing=()
@@ -45,6 +46,15 @@ fi
 # starts servers of its own, on the loopback address only.
 if [[ " ${missing[*]:-} " == *" lighttpd "* ]] && [ -f /run/lighttpd.pid ]; then
   service lighttpd stop >/dev/null 2>&1 || true
+fi
+
+# gwsim web, started by root, runs the server and its programs as this
+# unprivileged user.
+if ! getent passwd wyweb >/dev/null; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" useradd --system --user-group --no-create-home --home-dir /nonexistent \
+    --shell /usr/sbin/nologin wyweb
 fi
 
 # The simulator mounts FUSE file systems; the node must exist.

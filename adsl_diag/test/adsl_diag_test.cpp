@@ -137,17 +137,18 @@ TEST_F(AdslFiles, UnopenableFileIsReported)
         EXPECT_EQ(copy(p, &rc), "\r\nopen file error!") << p;
         EXPECT_EQ(rc, -1) << p;
     }
-    // A FIFO in its place ends the copy instead of blocking the run.
+    // A FIFO in its place is refused at once instead of blocking the run.
     ASSERT_EQ(mkfifo(path("/tmp/fifo").c_str(), 0600), 0);
     int rc = -7;
-    EXPECT_EQ(copy("/tmp/fifo", &rc), "\r\n");
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(copy("/tmp/fifo", &rc), "\r\nopen file error!");
+    EXPECT_EQ(rc, -1);
 }
 
-// Whatever is left in place of the result file, only a regular file's bytes
-// are copied: a device that never ends must not keep the run, and the lock,
-// for ever. Each copy runs in a child, so an endless one fails the case at
-// the deadline instead of hanging the test.
+// Whatever is left in place of the result file, only a regular file's own
+// bytes are copied: a device that never ends must not keep the run, and the
+// lock, for ever, and a link to someone else's file is not printed. Each copy
+// runs in a child, so an endless one fails the case at the deadline instead
+// of hanging the test.
 TEST_F(AdslFiles, OnlyARegularFileIsCopied)
 {
     put("/tmp/plain", "SNR 6.1 dB\n");
@@ -156,8 +157,8 @@ TEST_F(AdslFiles, OnlyARegularFileIsCopied)
         const char *target; // what /tmp/adslFileDiag links to
         std::string out;
     } cases[] = {
-        {"link to a regular file", "plain", "SNR 6.1 dB\n\r\n"},
-        {"link to /dev/zero", "/dev/zero", "\r\n"},
+        {"link to a regular file", "plain", "\r\nopen file error!"},
+        {"link to /dev/zero", "/dev/zero", "\r\nopen file error!"},
     };
     for (const Case &c : cases) {
         link(c.target, "/tmp/adslFileDiag");
@@ -169,7 +170,7 @@ TEST_F(AdslFiles, OnlyARegularFileIsCopied)
                 _exit(3);
             int rc = fileToStdout("/tmp/adslFileDiag");
             fflush(stdout);
-            _exit(rc == 0 ? 0 : 1);
+            _exit(rc == -1 ? 0 : 1);
         }
         int st = 0;
         pid_t done = 0;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "owners.h"
+#include "service_index.h"
 #include "store.h"
 
 namespace {
@@ -138,6 +139,11 @@ void do_delete(const State &s, const char *index_text, long p)
     printf("Delete actions");
     if (s.count == 0 || s.total == 0)
         return;
+    // Only a listed entry, named as the list names it: one past the counter
+    // is not shown, and deleting it would remove the last shown rule.
+    long listed;
+    if (!service_index(index_text, s.count, &listed))
+        return;
     Name node;
     if (!entry_name_text(s, index_text, node) || !entry_exists(node))
         return;
@@ -159,6 +165,11 @@ void do_move(const State &s, const char *index_text)
     printf("Move actions");
     char from_text[WYAPI_NAME_MAX + 1];
     if (store_get("WebCurSet_Entry", "firewallrule_id", from_text, sizeof from_text) != WYAPI_OK)
+        return;
+    // Source and target are listed entries, named as the list names them: a
+    // copy onto an entry past the counter would make a rule no list shows.
+    long listed;
+    if (!service_index(from_text, s.count, &listed) || !service_index(index_text, s.count, &listed))
         return;
     Name from, to;
     if (!entry_name_text(s, from_text, from) || !entry_exists(from))

@@ -10,7 +10,7 @@ long service_counter(const char *text)
 
 bool service_index(const char *text, long count, long *index)
 {
-    if (!text[0])
+    if (!text[0] || (text[0] == '0' && text[1]))
         return false;
     long v = 0;
     for (const char *p = text; *p; ++p) {

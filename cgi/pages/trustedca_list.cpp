@@ -10,6 +10,7 @@
 
 #include "frame.h"
 #include "out.h"
+#include "safefile.h"
 #include "store.h"
 #include "sysroot.h"
 #include "utf8.h"
@@ -73,10 +74,10 @@ bool subject_path(char *out, size_t size, int slot)
 }
 
 // The first line of the subject file, cut to kSubjectMax bytes of whole
-// characters. False when the file cannot be opened.
+// characters. False when it cannot be opened or is not a regular file itself.
 bool read_subject(const char *path, char (&line)[kSubjectMax + 1])
 {
-    FILE *f = fopen(path, "rb");
+    FILE *f = wy_fopen_regular(path);
     if (!f)
         return false;
     // Three bytes past the limit show whether a character straddles it.
@@ -130,8 +131,12 @@ void print_slot(int slot)
 {
     int index = slot - 1;
     bool in_use = slot_in_use(index);
-    char path[PATH_MAX];
+    char path[PATH_MAX], dir[PATH_MAX];
     if (!subject_path(path, sizeof path, slot))
+        return;
+    // Through a folder someone else made, or a link to one, nothing is
+    // removed or read.
+    if (!wy_path(dir, sizeof dir, "/tmp/Certificates") || !wy_own_dir(dir))
         return;
     // A subject left by an earlier run must not stand for a certificate that
     // no longer gives one.

@@ -2,6 +2,7 @@
 
 #include "flashlib.h"
 #include "owners.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 #include <algorithm>
@@ -31,7 +32,8 @@ std::string device(const char *p)
 
 bool read_file(const std::string &path, size_t max, std::string &out)
 {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    // Files under /tmp may be planted: only a regular file itself is read.
+    std::FILE *f = wy_fopen_regular(path.c_str());
     if (!f)
         return false;
     out.assign(max + 1, '\0');
@@ -62,7 +64,7 @@ void put_be32(uint8_t *p, uint32_t v)
 // Durable and whole: a reader sees the old file or the new one.
 bool replace_file(const std::string &path, const std::string &tmp, const std::string &data)
 {
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = wy_create_fresh(tmp.c_str(), 0644);
     if (fd < 0)
         return false;
     bool ok = write(fd, data.data(), data.size()) == ssize_t(data.size()) && fsync(fd) == 0;

@@ -3,6 +3,7 @@
 #include "fwpaths.h"
 
 #include "flashlib.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 #include <cerrno>
@@ -21,7 +22,7 @@ constexpr size_t kFileMax = 1 << 20;
 
 bool write_file(const std::string &path, const Bytes &data)
 {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = wy_create_fresh(path.c_str(), 0644);
     if (fd < 0)
         return false;
     bool ok = write(fd, data.data(), data.size()) == ssize_t(data.size());

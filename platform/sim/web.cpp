@@ -1,6 +1,7 @@
 #include "web.h"
 
 #include "device.h"
+#include "webuser.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -34,6 +35,7 @@ void say(const std::string &msg) { std::fprintf(stderr, "gwsim: web: %s\n", msg.
 std::string pidfile(const DevicePaths &d) { return web_dir(d) + "/lighttpd.pid"; }
 std::string conffile(const DevicePaths &d) { return web_dir(d) + "/lighttpd.conf"; }
 std::string urlfile(const DevicePaths &d) { return web_dir(d) + "/url"; }
+std::string keyfile(const DevicePaths &d) { return web_dir(d) + "/key"; }
 
 bool read_text(const std::string &path, std::string &text)
 {
@@ -184,27 +186,46 @@ std::vector<Listener> listeners(pid_t pid)
     return out;
 }
 
-std::string config_text(const DevicePaths &d, const std::string &address, int port)
+std::string url_for(const std::string &address, int port);
+
+// `user`: drop to the web user (the server started by root).
+std::string config_text(const DevicePaths &d, const std::string &address, int port, bool user)
 {
     const std::string root = d.root();
+    std::string origin = url_for(address, port);
+    origin.pop_back();  // no trailing slash
+    const std::string hostport = origin.substr(std::strlen("http://"));
     std::ostringstream c;
     c << "# Written by gwsim web for " << d.dir << "\n"
       << "server.document-root = \"" << web_docroot(d) << "\"\n"
       << "server.bind = \"" << (is_v6(address) ? "[" + address + "]" : address) << "\"\n"
       << "server.port = " << port << "\n"
-      << "server.modules = (\"mod_access\", \"mod_alias\", \"mod_setenv\", \"mod_cgi\")\n"
-      << "server.errorlog = \"" << web_dir(d) << "/error.log\"\n"
-      << "server.upload-dirs = (\"" << web_dir(d) << "\")\n"
+      << "server.modules = (\"mod_rewrite\", \"mod_access\", \"mod_alias\", \"mod_setenv\", \"mod_cgi\")\n"
+      // The web user opens the error log after the drop: it writes to the
+      // standard error gwsim opened for it (lighttpd.log) instead.
+      << (user ? "" : "server.errorlog = \"" + web_dir(d) + "/error.log\"\n")
+      << "server.upload-dirs = (\"" << root << "/var/tmp\")\n"
       << "server.max-request-size = 64\n"
       << "index-file.names = (\"index.html\")\n"
       << "mimetype.assign = (\".html\" => \"text/html\", \".css\" => \"text/css\", "
          "\".js\" => \"text/javascript\", \".gif\" => \"image/gif\", "
          "\".png\" => \"image/png\", \".txt\" => \"text/plain\")\n"
       << "alias.url = (\"/cgi-bin/\" => \"" << root << "/userfs/cgi-bin/\")\n"
+      // Each form page is served by the glue, which puts the page's token in.
+      << "url.rewrite-once = (\"^/([a-z0-9_]+)_main\\.html$\" => \"/sim/webform?main=$1\")\n"
+      // Only this server's own name: another one rebound to loopback gets nothing.
+      << "$HTTP[\"host\"] != \"" << hostport << "\" {\n  url.access-deny = (\"\")\n}\n"
+      // The action programs change the store: only the glue runs them.
+      << "$HTTP[\"url\"] =~ \"^/cgi-bin/[a-z_]*_action\" {\n  url.access-deny = (\"\")\n}\n"
+      << "setenv.add-response-header = (\"X-Frame-Options\" => \"SAMEORIGIN\", "
+         "\"Content-Security-Policy\" => \"frame-ancestors 'self'\")\n"
       // Programs, never files, under the two program folders.
       << "$HTTP[\"url\"] =~ \"^/(cgi-bin|sim)/\" {\n  cgi.assign = (\"\" => \"\")\n}\n"
       << "setenv.add-environment = (\"WY_SYSROOT\" => \"" << root << "\", \"PATH\" => \"" << root
-      << "/userfs/bin:" << root << "/sbin:" << root << "/bin:/usr/bin:/bin\")\n";
+      << "/userfs/bin:" << root << "/sbin:" << root << "/bin:/usr/bin:/bin\", \"WY_WEB_ORIGIN\" => \""
+      << origin << "\", \"WY_WEB_KEY\" => \"" << keyfile(d) << "\")\n";
+    if (user)
+        c << "server.username = \"" << kWebUser << "\"\nserver.groupname = \"" << kWebUser << "\"\n";
     return c.str();
 }
 
@@ -305,6 +326,19 @@ int start_web(const DevicePaths &d, const WebOptions &opt)
         return 1;
     }
     mkdir(web_dir(d).c_str(), 0755);
+    // Started by root: the server and what it runs become the web user.
+    WebUser user{};
+    const bool drop = geteuid() == 0;
+    std::string error;
+    if (drop && !find_web_user(user)) {
+        say(std::string("no user \"") + kWebUser + "\" to run the web interface as (scripts/setup.sh adds it)");
+        return 1;
+    }
+    if ((drop && !open_to_web_user(d, user, error)) ||
+        !write_web_key(keyfile(d), drop ? user.gid : gid_t(-1), error)) {
+        say(error);
+        return 1;
+    }
 
     // A free port can be taken by someone else before the server binds it:
     // try a few.
@@ -314,7 +348,7 @@ int start_web(const DevicePaths &d, const WebOptions &opt)
             say("no free port on " + opt.address);
             return 1;
         }
-        if (!write_text(conffile(d), config_text(d, opt.address, port))) {
+        if (!write_text(conffile(d), config_text(d, opt.address, port, drop))) {
             say("cannot write " + conffile(d));
             return 1;
         }

@@ -28,6 +28,7 @@
 
 #include "owners.h"
 #include "romdoc.h"
+#include "safefile.h"
 #include "sysroot.h"
 #include "wyapi.h"
 #include "wyapi_sim.h"
@@ -132,7 +133,9 @@ int refresh(Cache &c)
 
     c.invalidate();
     c.path = path;
-    Fd fd(open(path, O_RDONLY | O_CLOEXEC));
+    // Its folder may be the web interface's user's: a FIFO planted there must
+    // not hold a reader running as root, nor a link lead it elsewhere.
+    Fd fd(wy_open_regular(path, O_RDONLY));
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0)
         return WYAPI_ERR_STORE;
     std::string bytes;
@@ -196,8 +199,10 @@ bool replace_file(Cache &c)
         return false;
     std::string text = c.doc.serialize();
     // A writer killed earlier may have left this name behind; it holds nothing
-    // anyone reads, so it is simply overwritten.
-    Fd fd(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // anyone reads, so it is simply replaced by a fresh file. Made fresh, as
+    // the folder may belong to the web interface's user: a link planted there
+    // is never written through by a writer running as root.
+    Fd fd(wy_create_fresh(tmp, 0644));
     struct stat st;
     bool ok = fd.get() >= 0 && write_all(fd.get(), text) && fsync(fd.get()) == 0 &&
               rename(tmp, c.path.c_str()) == 0;
@@ -226,7 +231,9 @@ public:
         char path[kPathMax];
         if (!make_store_dirs() || !wy_path(path, sizeof path, kLockFile))
             return;
-        fd_.reset(open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+        // Read-only is enough for flock, so a lock file made by another user
+        // serves as well; a planted link or FIFO is neither followed nor waited on.
+        fd_.reset(open(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
         if (fd_.get() < 0)
             return;
         int r;

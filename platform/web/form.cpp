@@ -39,9 +39,12 @@ bool decode(std::string_view in, std::string &out)
     return true;
 }
 
+// 0 to 999 as the lists write an index: no leading zero, so that a node named
+// from the text ("SslCA_Entry01") and one named from the number agree, as the
+// action programs require too.
 bool small_index(const std::string *text)
 {
-    if (!text || text->empty() || text->size() > 3)
+    if (!text || text->empty() || text->size() > 3 || (text->size() > 1 && (*text)[0] == '0'))
         return false;
     for (char c : *text)
         if (c < '0' || c > '9')
@@ -201,5 +204,13 @@ Plan plan_for(const std::vector<Field> &fields)
 }
 
 bool needs_certificates(std::string_view page) { return page == "trustedca_list"; }
+
+bool known_page(std::string_view page)
+{
+    for (const auto &p : kPages)
+        if (page == p.page)
+            return true;
+    return false;
+}
 
 } // namespace webform

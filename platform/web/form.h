@@ -33,8 +33,11 @@ struct Plan {
 };
 
 // What a submitted form asks for. Only pages and actions the glue knows are
-// accepted; every index must be 1 to 3 decimal digits.
+// accepted; every index must be 1 to 3 decimal digits without a leading zero.
 Plan plan_for(const std::vector<Field> &fields);
+
+// A page with a frame page (and so a form) the glue knows.
+bool known_page(std::string_view page);
 
 // Frame pages whose list needs files in place first: the trusted CA page
 // reads certificates the web interface writes from the store just before.

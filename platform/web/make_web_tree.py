@@ -71,6 +71,8 @@ def main_page(page, kind, title):
         src = "/cgi-bin/" + page
     form = "<form method=\"post\" action=\"/sim/webform\"%s>\n" % (" name=\"%s\"" % name if name else "")
     form += "<input type=\"hidden\" name=\"page\" value=\"%s\">\n" % page
+    # Filled in by the glue when it serves the page: the page's own token.
+    form += "<input type=\"hidden\" name=\"token\" value=\"\">\n"
     for field in hidden:
         form += "<input type=\"hidden\" name=\"%s\" value=\"\">\n" % field
     form += controls + "</form>\n"

@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include "flashlib.h"
 #include "mac.h"
 #include "mtdtool.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 namespace {
@@ -29,8 +31,11 @@ int give_up(const char *path)
 
 bool patch_copy(const char *path, const unsigned char mac[kMacBytes])
 {
-    FILE *f = fopen(path, "r+b");
+    int fd = wy_open_regular(path, O_RDWR);
+    FILE *f = fd >= 0 ? fdopen(fd, "r+b") : nullptr;
     if (!f) {
+        if (fd >= 0)
+            close(fd);
         printf("open file error!!\n");
         return false;
     }
@@ -93,8 +98,17 @@ int ATWriteBootMac(int n, char **p)
         ERROROut();
         return -1;
     }
-    // A copy left by an earlier write must never stand in for this one.
-    unlink(path);
+    // A copy left by an earlier write must never stand in for this one, and
+    // the shell's redirection must land in a file of ours: made fresh here,
+    // so a link or FIFO planted at the name is gone, and in the sticky /tmp
+    // nobody else can put one back.
+    wy::Fd fresh(wy_create_fresh(path, 0644));
+    if (!fresh.ok()) {
+        printf("open file error!!\n");
+        ERROROut();
+        return -1;
+    }
+    fresh.reset();
     int status = wy_system("cat /dev/mtd0 > /tmp/boot.bin");
     if (status != 0) {
         printf("%s: copy of %s to %s failed (status %d); bootloader not written\n", kWho,

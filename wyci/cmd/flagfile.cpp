@@ -2,12 +2,13 @@
 #include <stdio.h>
 
 #include "ci.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 bool ci_write_flag(const char *path, unsigned char value)
 {
     char host[PATH_MAX];
-    FILE *f = wy_path(host, sizeof host, path) ? fopen(host, "w") : nullptr;
+    FILE *f = wy_path(host, sizeof host, path) ? wy_fopen_fresh(host) : nullptr;
     if (!f) {
         printf("Open file error!!\n");
         return false;

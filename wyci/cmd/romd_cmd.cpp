@@ -11,6 +11,7 @@
 #include "flashio.h"
 #include "flashlib.h"
 #include "mtdtool.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 namespace {
@@ -69,16 +70,22 @@ bool upload_present()
 
 int copy()
 {
-    // A file left by an earlier run must never be taken for this copy.
+    // A file left by an earlier run must never be taken for this copy, and cp
+    // must write into a file of ours: made fresh here (a planted link or FIFO
+    // is removed, not followed), so cp only fills it.
     char host[PATH_MAX];
-    if (!wy_path(host, sizeof host, kUpload) || (unlink(host) != 0 && errno != ENOENT)) {
+    wy::Fd fresh(wy_path(host, sizeof host, kUpload) ? wy_create_fresh(host, 0644) : -1);
+    if (!fresh.ok()) {
         printf("Cannot remove old %s\n", kUpload);
         ERROROut();
         return -1;
     }
+    fresh.reset();
     char line[64];
     snprintf(line, sizeof line, "/bin/cp %s %s", kRunning, kUpload);
     if (!ci_shell_ok(line) || !upload_present()) {
+        // What a failed copy left must not be taken for a copy later.
+        unlink(host);
         printf("Copy %s to %s fail!\n", kRunning, kUpload);
         ERROROut();
         return -1;

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "flashio.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 namespace {
@@ -21,7 +22,7 @@ void open_error()
 extern "C" int atbt_get(void)
 {
     char path[PATH_MAX];
-    wy::File f(wy_path(path, sizeof path, kArmFile) ? fopen(path, "r") : nullptr);
+    wy::File f(wy_path(path, sizeof path, kArmFile) ? wy_fopen_regular(path) : nullptr);
     if (!f) {
         open_error();
         return 0;
@@ -33,7 +34,7 @@ extern "C" int atbt_get(void)
 extern "C" int atbt_set(unsigned char value)
 {
     char path[PATH_MAX];
-    FILE *f = wy_path(path, sizeof path, kArmFile) ? fopen(path, "w") : nullptr;
+    FILE *f = wy_path(path, sizeof path, kArmFile) ? wy_fopen_fresh(path) : nullptr;
     if (!f) {
         open_error();
         return 0;

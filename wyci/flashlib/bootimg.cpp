@@ -11,6 +11,7 @@
 
 #include "flashio.h"
 #include "flashlib.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 namespace bootimg {
@@ -39,7 +40,7 @@ wy::Heap<unsigned char> new_image()
 // The reason /tmp/boot.bin does not hold `image`, or nullptr when it does.
 const char *why_not_held(const char *path, const unsigned char *image, char *why, size_t size)
 {
-    wy::Fd fd(open(path, O_RDONLY | O_CLOEXEC));
+    wy::Fd fd(wy_open_regular(path, O_RDONLY));
     struct stat st;
     if (!fd.ok() || fstat(fd.get(), &st) != 0) {
         snprintf(why, size, "%s cannot be read back (%s)", kFile, strerror(errno));

@@ -3,6 +3,7 @@
 #include "flashlib.h"
 #include "cfgbytes.h"
 #include "flashio.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 #include <errno.h>
@@ -38,7 +39,7 @@ extern "C" int vr_compressCfgBufferToFile(char *outPath, char *buf, uint32_t *le
         return 0;
     }
     char path[kPathMax];
-    File f(wy_path(path, sizeof path, kTmpCompress) ? fopen(path, "w") : nullptr);
+    File f(wy_path(path, sizeof path, kTmpCompress) ? wy_fopen_fresh(path) : nullptr);
     if (!f) {
         printf("%s: open file %s error!\n", kName, kTmpCompress);
         return 0;
@@ -70,17 +71,12 @@ extern "C" int compressCfgFileToFile(int unused, const char *inPath, const char 
     char in_path[kPathMax];
     char out_path[kPathMax];
     struct stat st;
-    if (!host_path(in_path, sizeof in_path, inPath) || stat(in_path, &st) != 0 || !S_ISREG(st.st_mode) ||
-        uint64_t(st.st_size) > UINT32_MAX) {
+    File in(host_path(in_path, sizeof in_path, inPath) ? wy_fopen_regular(in_path) : nullptr);
+    if (!in || fstat(fileno(in.get()), &st) != 0 || uint64_t(st.st_size) > UINT32_MAX) {
         printf("Error: stat error.\n");
         return -1;
     }
     uint32_t size = uint32_t(st.st_size);
-    File in(fopen(in_path, "rb"));
-    if (!in) {
-        printf("Error: could not open %s. Aborted.\n\n", inPath);
-        return -1;
-    }
     HeapBytes input = zalloc(size);
     if (!input) {
         printf("compressCfgFileToFile: calloc input buffer fail!\n");

@@ -12,6 +12,7 @@
 
 #include "flashio.h"
 #include "romblock.h"
+#include "safefile.h"
 
 namespace {
 
@@ -192,7 +193,8 @@ extern "C" int updateRomfileChecksumAndVersion(const char *path, int target)
     if (!block)
         return 0;
     char host[PATH_MAX];
-    wy::Fd fd(path && flashio::host_path(host, sizeof host, path) ? open(host, O_RDWR) : -1);
+    // The file lies under /tmp: only a regular file itself is stamped.
+    wy::Fd fd(path && flashio::host_path(host, sizeof host, path) ? wy_open_regular(host, O_RDWR) : -1);
     if (!fd.ok()) {
         printf("Error: can't open romfile\n");
         return 0;

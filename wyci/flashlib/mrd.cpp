@@ -10,12 +10,13 @@
 #include "bootimg.h"
 #include "flashio.h"
 #include "mtdtool.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 namespace {
 
-// Writes the whole image to /tmp/boot.bin; on failure the file is removed, as
-// the flash tool would write whatever part of it is there.
+// Writes the whole image to a fresh /tmp/boot.bin; on failure the file is
+// removed, as the flash tool would write whatever part of it is there.
 bool save_boot_image(const unsigned char *image)
 {
     char path[PATH_MAX];
@@ -23,7 +24,7 @@ bool save_boot_image(const unsigned char *image)
         printf("Open file error!!\n");
         return false;
     }
-    FILE *f = fopen(path, "w");
+    FILE *f = wy_fopen_fresh(path);
     if (!f) {
         printf("Open file error!!\n");
         return false;

@@ -15,6 +15,7 @@
 
 #include "flashio.h"
 #include "romblock.h"
+#include "safefile.h"
 #include "sysroot.h"
 
 namespace {
@@ -210,11 +211,7 @@ extern "C" int vr_dumpRomdContent(void)
         return 0;
     }
     // A fresh file: whatever lay at the path (a link included) is replaced, not followed.
-    if (unlink(path) != 0 && errno != ENOENT) {
-        printf("Write romd conten fail!\n");
-        return 0;
-    }
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    int fd = wy_create_fresh(path, 0644);
     if (fd < 0) {
         printf("Write romd conten fail!\n");
         return 0;
@@ -247,7 +244,8 @@ extern "C" int vr_fitImageWithRomd(const char *path, uint32_t *len, uint32_t off
         return 1;
 
     char host[PATH_MAX];
-    int fd = path && flashio::host_path(host, sizeof host, path) ? open(host, O_RDWR) : -1;
+    // The upload lies under /var/tmp: only a regular file itself is extended.
+    int fd = path && flashio::host_path(host, sizeof host, path) ? wy_open_regular(host, O_RDWR) : -1;
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
         if (fd >= 0)

@@ -137,9 +137,19 @@ std::vector<Case> cases()
                  with(four, entry("LANtoLAN", 1), "Active", "N/A")});
     c.push_back({"move 3 onto 0", four, {"Move", "0"}, "Move actions",
                  make("LANtoLAN", counters(4), "LANtoLAN", {{0, rule(3)}, {1, rule(1)}, {2, rule(2)}, {3, rule(3)}})});
-    Store moved_to_new = four;
-    moved_to_new[entry("LANtoLAN", 6)] = rule(3);
-    c.push_back({"move onto a new entry", four, {"Move", "6"}, "Move actions", moved_to_new});
+    // At or past the counter, or written with a leading zero, a target or a
+    // source names an entry the list never shows: nothing changes. (Once,
+    // a move to 999 made such an entry, and deleting it then removed a
+    // visible rule.)
+    for (const char *to : {"4", "6", "999", "00", "01", "1x", ""})
+        c.push_back({"move onto no listed entry", four, {"Move", to}, "Move actions", four});
+    Store stale = four;
+    stale[entry("LANtoLAN", 6)] = rule(6);
+    for (const char *from : {"6", "03"})
+        c.push_back({"move from no listed entry", with(stale, "WebCurSet_Entry", "firewallrule_id", from),
+                     {"Move", "0"}, "Move actions", with(stale, "WebCurSet_Entry", "firewallrule_id", from)});
+    c.push_back({"delete past the counter", stale, {"Delete", "6"}, "Delete actions", stale});
+    c.push_back({"delete at the counter", four, {"Delete", "4"}, "Delete actions", four});
     c.push_back({"move without firewallrule_id", without(four, "WebCurSet_Entry", "firewallrule_id"), {"Move", "0"},
                  "Move actions", without(four, "WebCurSet_Entry", "firewallrule_id")});
     c.push_back({"move of a missing source", with(four, "WebCurSet_Entry", "firewallrule_id", "7"), {"Move", "0"},

@@ -97,8 +97,8 @@ std::vector<Case> cases()
                          entry(2), "ServiceName")});
     c.push_back({"an N/A name ends the shift", with(three, entry(1), "ServiceName", "N/A"), {"Delete", "0"}, "",
                  make("2", {{0, service(0)}, {1, with(three, entry(1), "ServiceName", "N/A")[entry(1)]}})});
-    c.push_back({"index with leading zero", three, {"Delete", "01"}, "",
-                 make("2", {{0, service(0)}, {1, service(2)}})});
+    // Written as no list writes it: refused, as the rule action refuses it.
+    c.push_back({"index with leading zero", three, {"Delete", "01"}, "", three});
     c.push_back({"add", three, {"Add", "0"}, "Add action\n", three});
     c.push_back({"add past the end", three, {"Add", "9"}, "Add action\n", three});
     c.push_back({"move", three, {"Move", "0"}, "wrong Action", three});
@@ -162,7 +162,7 @@ TEST(FwserviceAction, Numbers)
         bool ok;
         long value;
     } indices[] = {{"0", 1, true, 0},   {"2", 3, true, 2},   {"3", 3, false, 0},  {"0", 0, false, 0},
-                   {"007", 8, true, 7}, {"-1", 3, false, 0}, {"+1", 3, false, 0}, {"", 3, false, 0},
+                   {"007", 8, false, 0}, {"00", 8, false, 0}, {"10", 11, true, 10}, {"-1", 3, false, 0}, {"+1", 3, false, 0}, {"", 3, false, 0},
                    {"1 ", 3, false, 0}, {"1a", 3, false, 0}, {"99999", 100000, true, 99999},
                    {"100000", 100000, false, 0}, {"9999999999999999999999", 100000, false, 0}};
     for (const auto &c : indices) {

@@ -1,6 +1,7 @@
-// The service index and counter readers on arbitrary text: an accepted index
-// is all decimal digits and below the count, every decimal text below the
-// count is accepted with its value, and a counter stays within its clamp.
+// The index and counter readers on arbitrary text: an accepted index is all
+// decimal digits without a leading zero and below the count, every such text
+// below the count is accepted with its value, and a counter stays within its
+// clamp.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -25,14 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     long index = -1;
     bool ok = service_index(text.c_str(), count, &index);
-    bool digits = !text.empty() && strspn(text.c_str(), "0123456789") == text.size();
+    bool digits = !text.empty() && strspn(text.c_str(), "0123456789") == text.size() &&
+                  (text[0] != '0' || text.size() == 1);
     if (ok && (!digits || index < 0 || index >= count))
         abort();
     if (digits) {
-        // Leading zeros aside, a short decimal text has a value strtol agrees on.
-        size_t lead = text.find_first_not_of('0');
-        bool small = lead == std::string::npos || text.size() - lead <= 9;
-        if (small) {
+        // A short decimal text has a value strtol agrees on.
+        if (text.size() <= 9) {
             long v = strtol(text.c_str(), nullptr, 10);
             if (ok != (v < count) || (ok && index != v))
                 abort();

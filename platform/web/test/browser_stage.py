@@ -8,7 +8,9 @@ clicked in the page carried out in the store. It also takes screenshots.
 
 usage: browser_stage.py BUILD_DIR OUT_DIR
 Runs with Debian's python3 (python3-selenium, chromium, chromium-driver)."""
+import base64
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -93,6 +95,8 @@ CASES = [
          nrows=3, lang=0, then="delete_rule"),
     dict(name="fwrule_list, move the third onto the first", page="fwrule_list", store=THREE_RULES,
          nrows=3, lang=0, then="move_rule"),
+    dict(name="fwrule_list, deletes from another site, by GET or without the token refused", page="fwrule_list",
+         store=THREE_RULES, nrows=3, lang=0, then="refuse_forged"),
     dict(name="fwservice_list, services with hostile names", page="fwservice_list",
          store=merge(TURKISH, {"FWService_Entry0": {"ServiceName": "Game", "Protocol": "UDP",
                                                    "ServicePortType": "rangePort", "StartPort": "5000",
@@ -255,6 +259,8 @@ class Stage:
         self.out = out
         self.lang = languages()
         self.work = tempfile.mkdtemp(prefix="wybrowser.", dir="/tmp")
+        # The web user the server runs as (when we are root) must reach the device.
+        os.chmod(self.work, 0o755)
         self.gw = os.path.join(self.work, "gw")
         self.driver = None
 
@@ -389,6 +395,77 @@ class Stage:
         if self.store_get("WebCurSet_Entry", "firewallrule_id") != "2":
             errs.append("firewallrule_id is not the moved rule")
         return errs
+
+    def rules_unchanged(self, what):
+        got = [self.store_get("Firewall_LANtoWAN_Entry%d" % i, "SrcStartIPAddr") for i in range(3)]
+        if self.store_get("Firewall_Common", "LANtoWANNum") != "3" or \
+                got != ["192.168.1.10", "192.168.1.11", "192.168.1.12"]:
+            return ["%s changed the store: counter %r, rules %r" % (
+                what, self.store_get("Firewall_Common", "LANtoWANNum"), got)]
+        return []
+
+    def refuse_forged(self, case):
+        """A page elsewhere in the same browser posts the delete form (with the
+        real token even), a GET carries the form's fields, and our own page
+        posts it without or with a wrong token: each is refused, the store
+        unchanged, and the real form still works afterwards."""
+        errs = []
+        self.driver.switch_to.default_content()
+        self.driver.switch_to.frame("main")
+        token = self.driver.find_element(By.NAME, "token").get_attribute("value")
+        if len(token) != 32:
+            return ["the form's token is %r" % token]
+        fields = {"page": "fwrule_list", "FirewallRuleIndexFlag": "0", "FirewallActionFlag": "1", "token": token}
+        inputs = "".join('<input type="hidden" name="%s" value="%s">' % kv for kv in fields.items())
+        forged = ('<html><body><form id="f" method="post" action="%ssim/webform">%s</form>'
+                  '<script>document.getElementById("f").submit()</script></body></html>' % (self.base, inputs))
+        self.driver.get("data:text/html;base64," + base64.b64encode(forged.encode()).decode())
+        self.wait("the forged form's answer",
+                  lambda: self.driver.current_url.startswith(self.base) and self.driver.execute_script(
+                      "return document.readyState") == "complete")
+        body = self.driver.find_element(By.TAG_NAME, "body").text
+        if "Origin is another site" not in body:
+            errs.append("another site's POST answered %r" % body[:200])
+        errs += self.rules_unchanged("another site's POST")
+
+        query = "&".join("%s=%s" % kv for kv in fields.items())
+        self.driver.get(self.base + "sim/webform?" + query)
+        errs += self.rules_unchanged("a GET with the form's fields")
+
+        self.load(case["page"])
+        self.driver.switch_to.default_content()
+        self.driver.switch_to.frame("main")
+        post = """
+            return fetch('/sim/webform', {method: 'POST', redirect: 'manual',
+                headers: {'Content-Type': 'application/x-www-form-urlencoded'}, body: arguments[0]})
+              .then(function (r) { return r.status; });"""
+        base = "page=fwrule_list&FirewallRuleIndexFlag=0&FirewallActionFlag=1"
+        for what, body in (("no token", base), ("a wrong token", base + "&token=" + "0" * 32),
+                           ("another page's token", base + "&token=" + self.other_token())):
+            status = self.driver.execute_script(post, body)
+            if status != 403:
+                errs.append("our own page's POST with %s answered %r" % (what, status))
+            errs += self.rules_unchanged("a POST with " + what)
+        # The real token, from our own page: carried out.
+        if self.driver.execute_script(post, base + "&token=" + token) not in (0, 303):
+            errs.append("the form with its token was refused")
+        if self.store_get("Firewall_Common", "LANtoWANNum") != "2":
+            errs.append("the form with its token did not delete")
+        # The refusals themselves show as failed loads; anything else counts.
+        for e in self.driver.get_log("browser"):
+            m = e["message"]
+            expected = "/sim/webform" in m and ("(Forbidden)" in m or "(Method Not Allowed)" in m)
+            if e["level"] == "SEVERE" and not expected and "favicon.ico" not in m:
+                errs.append("console: " + m)
+        return errs
+
+    def other_token(self):
+        self.driver.switch_to.default_content()
+        self.driver.switch_to.frame("main")
+        html = self.driver.execute_script(
+            "return fetch('/fwservice_list_main.html').then(function (r) { return r.text(); });")
+        m = re.search(r'name="token" value="([0-9a-f]{32})"', html)
+        return m.group(1) if m else "x"
 
     def firmware_pages(self):
         """The programs of the firmware tree's cgi-bin that print an HTML page."""

@@ -70,6 +70,12 @@ TEST(WebForm, PlansOnlyKnownActionsWithPlainIndices)
         {"page=fwrule_list&FirewallRuleIndexFlag=&FirewallActionFlag=1", {}, nullptr},
         {"page=fwrule_list&FirewallRuleIndexFlag=1&FirewallActionFlag=2", {}, nullptr},
         {"page=fwrule_list&FirewallRuleIndexFlag=1&FirewallActionFlag=3&MoveTo=x", {}, nullptr},
+        // Leading zeros: refused here as the action programs refuse them.
+        {"page=fwrule_list&FirewallRuleIndexFlag=01&FirewallActionFlag=1", {}, nullptr},
+        {"page=fwrule_list&FirewallRuleIndexFlag=1&FirewallActionFlag=3&MoveTo=00", {}, nullptr},
+        {"page=fwservice_list&FirewallServiceIndex=007&FirewallServiceAction=1", {}, nullptr},
+        {"page=trustedca_list&delFlag=1&delnum=03", {}, nullptr},
+        {"page=ipv4_route_list&returnCurrentIndex=012", {}, nullptr},
         {"page=trustedca_list&delFlag=1&delnum=4", {}, nullptr},
         {"page=trustedca_list&delFlag=0&delnum=1", {}, nullptr},
         {"page=../etc/passwd", {}, nullptr},

@@ -3,7 +3,9 @@
 // glue running the action programs, and its end with the gateway.
 #include <gtest/gtest.h>
 
+#include "../../../certsubj/test/certgen.h"
 #include "simtest.h"
+#include "wytest/plant.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -12,10 +14,13 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
+#include <set>
 #include <signal.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -82,15 +87,28 @@ struct Response {
     std::string headers, body;
 };
 
+// "127.0.0.1:PORT" or "[::1]:PORT": what Host and Origin name.
+std::string host_port(const Url &url)
+{
+    return (url.host == "::1" ? "[::1]" : url.host) + ":" + std::to_string(url.port);
+}
+
+// What a page of the server itself sends along.
+std::string own_headers(const Url &url)
+{
+    return "Host: " + host_port(url) + "\r\nOrigin: http://" + host_port(url) + "\r\n";
+}
+
 // One HTTP/1.0 request; the whole answer, read until the server closes.
+// `headers` (each line ending in CRLF) default to those of our own pages.
 Response http(const Url &url, const std::string &method, const std::string &path,
-              const std::string &body = "")
+              const std::string &body = "", const std::string *headers = nullptr)
 {
     Response r;
     int fd = connect_to(url);
     if (fd < 0)
         return r;
-    std::string req = method + " " + path + " HTTP/1.0\r\nHost: localhost\r\n";
+    std::string req = method + " " + path + " HTTP/1.0\r\n" + (headers ? *headers : own_headers(url));
     if (method == "POST")
         req += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n";
@@ -154,6 +172,15 @@ std::string get(const simtest::Gateway &gw, const char *node, const char *attr)
     return gw.run({"wyapi", "get", node, attr}).out;
 }
 
+// The token in the form of PAGE's frame page, as the server serves it.
+std::string token_of(const Url &url, const std::string &page)
+{
+    const std::string body = http(url, "GET", "/" + page + "_main.html").body;
+    const std::string mark = "name=\"token\" value=\"";
+    size_t at = body.find(mark);
+    return at == std::string::npos ? "" : body.substr(at + mark.size(), body.find('"', at + mark.size()) - at - mark.size());
+}
+
 constexpr const char *kThreeRules =
     "set -e\n"
     "for i in 0 1 2; do\n"
@@ -209,8 +236,10 @@ TEST(GwsimWeb, ServesThePagesRunsTheirActionsAndStopsWithTheGateway)
     EXPECT_EQ(http(url, "GET", "/no_such_page.html").status, 404);
 
     // The delete link's form, as the browser submits it.
+    const std::string token = token_of(url, "fwrule_list");
+    ASSERT_EQ(token.size(), 32u);
     auto del = http(url, "POST", "/sim/webform",
-                    "page=fwrule_list&FirewallRuleIndexFlag=1&FirewallActionFlag=1&FirewallRuleFlag=1");
+                    "page=fwrule_list&FirewallRuleIndexFlag=1&FirewallActionFlag=1&FirewallRuleFlag=1&token=" + token);
     EXPECT_EQ(del.status, 303) << del.headers << del.body;
     EXPECT_NE(del.headers.find("Location: /fwrule_list_main.html"), std::string::npos) << del.headers;
     EXPECT_EQ(get(gw, "Firewall_Common", "LANtoWANNum"), "2\n");
@@ -221,14 +250,14 @@ TEST(GwsimWeb, ServesThePagesRunsTheirActionsAndStopsWithTheGateway)
         std::string body;
         int status;
     } bad[] = {
-        {"page=fwrule_list&FirewallRuleIndexFlag=0;reboot&FirewallActionFlag=1", 400},
-        {"page=fwrule_list&FirewallRuleIndexFlag=0%0A&FirewallActionFlag=1", 400},
-        {"page=../../bin/sh&FirewallRuleIndexFlag=0&FirewallActionFlag=1", 400},
+        {"page=fwrule_list&FirewallRuleIndexFlag=0;reboot&FirewallActionFlag=1&token=" + token, 400},
+        {"page=fwrule_list&FirewallRuleIndexFlag=0%0A&FirewallActionFlag=1&token=" + token, 400},
+        {"page=../../bin/sh&FirewallRuleIndexFlag=0&FirewallActionFlag=1&token=" + token, 403},
         {"page=fwrule_list&FirewallRuleIndexFlag=0&FirewallActionFlag=1&x=" + std::string(5000, 'a'), 413},
     };
     for (const auto &b : bad)
         EXPECT_EQ(http(url, "POST", "/sim/webform", b.body).status, b.status) << b.body.substr(0, 80);
-    EXPECT_EQ(http(url, "GET", "/sim/webform?show=fwrule_list").status, 400);
+    EXPECT_EQ(http(url, "GET", "/sim/webform?show=fwrule_list").status, 405);
     EXPECT_EQ(get(gw, "Firewall_Common", "LANtoWANNum"), "2\n");
     EXPECT_EQ(count(http(url, "GET", "/cgi-bin/fwrule_list").body, "<tr class=\"tabcolor"), 2u);
 
@@ -333,6 +362,189 @@ TEST(GwsimWeb, BindsNothingButALoopbackAddress)
     for (const auto &addr : listening_on(url.port))
         EXPECT_EQ(addr, "00000000000000000000000001000000");
     EXPECT_EQ(http(url, "GET", "/General.js").status, 200);
+}
+
+// A change comes only as a POST from the server's own pages with the page's
+// token: another site in the same browser, a name rebound to loopback, a GET,
+// a missing or wrong token, or the action program asked for directly are
+// refused, and the store stays as it was.
+TEST(GwsimWeb, RefusesChangesFromAnywhereButItsOwnForms)
+{
+    simtest::Gateway gw;
+    ASSERT_EQ(gw.run({"sh", "-c", kThreeRules}).status, 0);
+    auto started = gw.gwsim({"web", gw.dir(), "--port", "0"});
+    ASSERT_EQ(started.status, 0) << started.err;
+    Url url;
+    ASSERT_TRUE(parse_url(started.out, url)) << started.out;
+    const std::string me = "http://" + host_port(url);
+    const std::string token = token_of(url, "fwrule_list");
+    ASSERT_EQ(token.size(), 32u);
+    const std::string other = token_of(url, "fwservice_list");
+    EXPECT_EQ(other.size(), 32u);
+    EXPECT_NE(other, token) << "one token for every page";
+    const std::string form = "page=fwrule_list&FirewallRuleIndexFlag=0&FirewallActionFlag=1&token=";
+
+    struct Refused {
+        const char *what;
+        std::string method, path, headers, body;
+        int status;
+    } refused[] = {
+        {"another site", "POST", "/sim/webform", "Host: " + host_port(url) + "\r\nOrigin: http://evil.example\r\n",
+         form + token, 403},
+        {"an opaque origin", "POST", "/sim/webform", "Host: " + host_port(url) + "\r\nOrigin: null\r\n",
+         form + token, 403},
+        {"same address, other port", "POST", "/sim/webform",
+         "Host: " + host_port(url) + "\r\nOrigin: http://" + url.host + ":1\r\n", form + token, 403},
+        {"a Referer of another site", "POST", "/sim/webform",
+         "Host: " + host_port(url) + "\r\nReferer: http://evil.example/x.html\r\n", form + token, 403},
+        {"a Referer only prefixed by ours", "POST", "/sim/webform",
+         "Host: " + host_port(url) + "\r\nReferer: " + me + "0.evil.example/\r\n", form + token, 403},
+        {"neither Origin nor Referer", "POST", "/sim/webform", "Host: " + host_port(url) + "\r\n", form + token, 403},
+        {"a name rebound to loopback", "POST", "/sim/webform",
+         "Host: evil.example:" + std::to_string(url.port) + "\r\nOrigin: http://evil.example:" +
+             std::to_string(url.port) + "\r\n",
+         form + token, 403},
+        {"no token", "POST", "/sim/webform", own_headers(url),
+         "page=fwrule_list&FirewallRuleIndexFlag=0&FirewallActionFlag=1", 403},
+        {"an empty token", "POST", "/sim/webform", own_headers(url), form, 403},
+        {"a wrong token", "POST", "/sim/webform", own_headers(url), form + std::string(32, '0'), 403},
+        {"another page's token", "POST", "/sim/webform", own_headers(url), form + other, 403},
+        {"a GET with the form's fields", "GET", "/sim/webform?" + form + token, own_headers(url), "", 405},
+        {"the action program itself", "GET", "/cgi-bin/fwrule_action?Delete+0", own_headers(url), "", 403},
+        {"the service action itself", "POST", "/cgi-bin/fwservice_action", own_headers(url), "Delete 0", 403},
+        {"a page for a rebound name", "GET", "/fwrule_list_main.html", "Host: evil.example\r\n", "", 403},
+    };
+    for (const auto &r : refused) {
+        auto a = http(url, r.method, r.path, r.body, &r.headers);
+        EXPECT_EQ(a.status, r.status) << r.what << "\n" << a.headers << a.body;
+        EXPECT_EQ(a.body.find(token), std::string::npos) << r.what << ": the token leaked";
+    }
+    EXPECT_EQ(get(gw, "Firewall_Common", "LANtoWANNum"), "3\n");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(get(gw, ("Firewall_LANtoWAN_Entry" + std::to_string(i)).c_str(), "SrcStartIPAddr"),
+                  "192.168.1.1" + std::to_string(i) + "\n");
+
+    // The same form from our own page (a browser that sends Referer only)
+    // is carried out.
+    const std::string ours = "Host: " + host_port(url) + "\r\nReferer: " + me + "/fwrule_list_main.html\r\n";
+    EXPECT_EQ(http(url, "POST", "/sim/webform", form + token, &ours).status, 303);
+    EXPECT_EQ(get(gw, "Firewall_Common", "LANtoWANNum"), "2\n");
+
+    // No page of the interface may be framed by another site.
+    for (const char *page : {"/fwrule_list.html", "/fwrule_list_main.html", "/cgi-bin/fwrule_list"}) {
+        auto a = http(url, "GET", page);
+        EXPECT_EQ(a.status, 200) << page;
+        EXPECT_NE(a.headers.find("X-Frame-Options: SAMEORIGIN"), std::string::npos) << page << a.headers;
+        EXPECT_NE(a.headers.find("frame-ancestors 'self'"), std::string::npos) << page << a.headers;
+    }
+}
+
+// Started by root, the server and every program it runs are the web user,
+// who may write the device's writable tree and nothing else, and cannot
+// reach the flash or the command node.
+TEST(GwsimWeb, RunsAsAnUnprivilegedUserConfinedToTheWritableTree)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only a server started by root drops to the web user";
+    simtest::Gateway gw;
+    const std::string dir = gw.dir(), root = gw.root();
+    // A page that reports who it runs as and what it could write.
+    gw.write_file("/userfs/cgi-bin/probe",
+                  "#!/bin/sh\nprintf 'Content-Type: text/plain\\r\\n\\r\\n'\nid -u\n"
+                  "for p in \"$@\" " + root + "/tmp " + root + "/var/tmp " + root + "/tmp/var " + root + "/tmp/var/romfile.cfg " +
+                      dir + "/flash.bin " + dir + " " + dir + "/web " + dir + "/web/lighttpd.conf " + root +
+                      "/userfs/bin " + root + "/userfs/bin/wyapi " + root + "/userfs/cgi-bin " + root +
+                      "/userfs/www " + root + "/lib " + root + "/sbin " + root + "/bin /etc /root; do\n"
+                      "  if [ -w \"$p\" ]; then echo \"w $p\"; else echo \"- $p\"; fi\ndone\n"
+                      "for p in " + root + "/dev/mtd0 " + root + "/proc/wysoc/wyci_cmd; do\n"
+                      "  if cat \"$p\" >/dev/null 2>&1; then echo \"r $p\"; else echo \"- $p\"; fi\ndone\n");
+    ASSERT_EQ(chmod(gw.path("/userfs/cgi-bin/probe").c_str(), 0755), 0);
+    auto started = gw.gwsim({"web", gw.dir(), "--port", "0"});
+    ASSERT_EQ(started.status, 0) << started.err;
+    Url url;
+    ASSERT_TRUE(parse_url(started.out, url)) << started.out;
+
+    const passwd *pw = getpwnam("wyweb");
+    ASSERT_NE(pw, nullptr) << "scripts/setup.sh adds the user wyweb";
+    const std::string uid = std::to_string(pw->pw_uid);
+    std::string status, line;
+    std::ifstream st("/proc/" + std::to_string(std::atoi(gw.read_file("/../web/lighttpd.pid").c_str())) + "/status");
+    while (std::getline(st, line))
+        if (line.rfind("Uid:", 0) == 0)
+            status = line;
+    EXPECT_EQ(status, "Uid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid) << "the server itself";
+
+    auto probe = http(url, "GET", "/cgi-bin/probe");
+    ASSERT_EQ(probe.status, 200) << probe.headers << probe.body;
+    std::istringstream lines(probe.body);
+    std::getline(lines, line);
+    EXPECT_EQ(line, uid) << "the programs it runs";
+    const std::set<std::string> writable = {root + "/tmp", root + "/var/tmp", root + "/tmp/var"};
+    size_t seen = 0;
+    while (std::getline(lines, line)) {
+        ++seen;
+        const std::string path = line.substr(2);
+        if (line[0] == 'r')
+            ADD_FAILURE() << "the web user reads " << path;
+        else if (line[0] == 'w')
+            EXPECT_TRUE(writable.count(path)) << "the web user may write " << path;
+        else
+            EXPECT_FALSE(writable.count(path)) << "the web user cannot write " << path;
+    }
+    EXPECT_EQ(seen, 19u) << probe.body;
+
+    // And the interface works as that user: a delete through the form.
+    ASSERT_EQ(gw.run({"sh", "-c", kThreeRules}).status, 0);
+    const std::string token = token_of(url, "fwrule_list");
+    EXPECT_EQ(http(url, "POST", "/sim/webform", "page=fwrule_list&FirewallRuleIndexFlag=0&FirewallActionFlag=1&token=" + token)
+                  .status,
+              303);
+    EXPECT_EQ(get(gw, "Firewall_Common", "LANtoWANNum"), "2\n");
+}
+
+// The glue writes the stored certificates to /tmp/Certificates for the list
+// page: a link or FIFO planted at a certificate's name is replaced, never
+// written through or waited on; a folder that is a link is not entered.
+TEST(GwsimWeb, CertificatesForTheListNeverGoThroughPlantedFiles)
+{
+    using wytest::Plant;
+    const std::string pem = certgen::pem_cert(certgen::simple({{certgen::kCN, "Stored CA"}}));
+    for (Plant kind : {Plant::link, Plant::dangling, Plant::fifo}) {
+        simtest::Gateway gw;
+        const std::string what = std::string("CA1.pem a planted ") + wytest::plant_name(kind);
+        ASSERT_EQ(gw.run({"wyapi", "set", "SslCA_Entry0", "Frag0", pem}).status, 0);
+        auto started = gw.gwsim({"web", gw.dir(), "--port", "0"});
+        ASSERT_EQ(started.status, 0) << started.err;
+        Url url;
+        ASSERT_TRUE(parse_url(started.out, url)) << started.out;
+        // As an earlier run of the glue would leave it: the web user's folder,
+        // and a victim the web user could write.
+        const passwd *pw = geteuid() == 0 ? getpwnam("wyweb") : nullptr;
+        const std::string victim = gw.path("/tmp/victim");
+        wytest::plant(kind, gw.path("/tmp/Certificates/CA1.pem"), victim);
+        for (const std::string &p : {gw.path("/tmp/Certificates"), victim})
+            if (pw)
+                (void)!lchown(p.c_str(), pw->pw_uid, pw->pw_gid);
+        auto list = http(url, "GET", "/sim/webform?show=trustedca_list");
+        EXPECT_EQ(list.status, 200) << what;
+        EXPECT_NE(list.body.find("Stored CA"), std::string::npos) << what << list.body;
+        EXPECT_TRUE(wytest::victim_intact(kind, victim)) << what << ": written through";
+    }
+
+    simtest::Gateway gw;
+    ASSERT_EQ(gw.run({"wyapi", "set", "SslCA_Entry0", "Frag0", pem}).status, 0);
+    auto started = gw.gwsim({"web", gw.dir(), "--port", "0"});
+    ASSERT_EQ(started.status, 0) << started.err;
+    Url url;
+    ASSERT_TRUE(parse_url(started.out, url)) << started.out;
+    const std::string elsewhere = gw.path("/tmp/elsewhere");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0777), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), gw.path("/tmp/Certificates").c_str()), 0);
+    auto list = http(url, "GET", "/sim/webform?show=trustedca_list");
+    EXPECT_EQ(list.status, 200);
+    EXPECT_EQ(list.body.find("Stored CA"), std::string::npos) << list.body;
+    EXPECT_FALSE(gw.exists("/tmp/elsewhere/CA1.pem")) << "written into a folder behind a link";
 }
 
 } // namespace

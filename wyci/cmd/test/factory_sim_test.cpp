@@ -147,6 +147,8 @@ TEST(TestModes, FlagFiles)
 // A flag that was not stored is never reported as stored.
 TEST(TestModes, FlagNotStoredIsAnError)
 {
+    // A full disk is in flagfile_test (a write that fails needs a file size
+    // limit, which would stop the command node's write here too).
     struct Case {
         const char *what;
         std::string setup; // shell, in the device
@@ -155,8 +157,6 @@ TEST(TestModes, FlagNotStoredIsAnError)
     const std::vector<Case> cases = {
         {"file is a directory", "mkdir \"$WY_SYSROOT/tmp/hw_debug\" \"$WY_SYSROOT/tmp/led_debug\"",
          "Open file error!!\n" + kError},
-        {"disk full", "ln -s /dev/full \"$WY_SYSROOT/tmp/hw_debug\"; ln -s /dev/full \"$WY_SYSROOT/tmp/led_debug\"",
-         "Write file error!!\n" + kError},
     };
     for (const Case &c : cases) {
         simtest::Gateway gw;

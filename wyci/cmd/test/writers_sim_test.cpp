@@ -298,13 +298,13 @@ TEST(BootMac, BadCopyIsNeverFlashed)
         // Whole, but not the partition's bytes.
         {"altered copy", "head -c 131071 \"$1\"; printf x\n", false,
          "ATWriteBootMac: /tmp/boot.bin differs from the image at 0x1ffff; bootloader not written\n"},
-        // The shell cannot open the redirection: dash answers 2.
-        {"no /tmp", "", true,
-         "ATWriteBootMac: copy of /dev/mtd0 to /tmp/boot.bin failed (status 2); bootloader not written\n"},
-        // A whole copy that cannot be patched: the path ends up naming the
-        // read-only device itself.
-        {"copy not writable", "head -c 131072 \"$1\"; ln -sf \"$1\" \"$WY_SYSROOT/tmp/boot.bin\"\n", false,
-         "new mac addr = 2:57:59:0:10:a8:\b\nopen file error!!\n"},
+        // The fresh copy cannot be made: nothing is run.
+        {"no /tmp", "", true, "open file error!!\n"},
+        // A whole copy, but the path ends up a link (to the read-only device
+        // itself): a link is never read, patched or flashed.
+        {"copy turned into a link", "head -c 131072 \"$1\"; ln -sf \"$1\" \"$WY_SYSROOT/tmp/boot.bin\"\n", false,
+         "ATWriteBootMac: /tmp/boot.bin cannot be read back (Too many levels of symbolic links); "
+         "bootloader not written\n"},
     };
     for (const Case &c : cases) {
         simtest::Gateway gw;
@@ -371,11 +371,12 @@ TEST(Writers, ImageThatCannotBeSavedIsNeverFlashed)
 {
     simtest::Gateway gw;
     const Bytes before = boot(gw);
-    std::filesystem::create_symlink("/dev/full", gw.path("/tmp/boot.bin"));
     ASSERT_EQ(wyci(gw, {"ATBT", "1"}), kOK);
-    EXPECT_EQ(wyci(gw, {"ATSeriesNumber", "WY16A0001234Z"}),
+    // A full disk: files may grow to 1 KiB, the boot image is 128 KiB.
+    auto r = gw.run({"sh", "-c", "trap '' XFSZ; ulimit -f 2; exec wyci ATSeriesNumber WY16A0001234Z"});
+    EXPECT_EQ(r.out,
               "Serial Number : WY16A0001234Z\n"
-              "MRDwrite: write of /tmp/boot.bin failed (No space left on device); bootloader not written\n"
+              "MRDwrite: write of /tmp/boot.bin failed (File too large); bootloader not written\n"
               "\nERROR\n");
     EXPECT_EQ(tool_calls(gw), std::vector<std::string>{});
     EXPECT_FALSE(gw.exists("/tmp/boot.bin"));

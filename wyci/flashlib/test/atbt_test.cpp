@@ -3,6 +3,7 @@
 #include "wytest/capture.h"
 
 #include "flashlib.h"
+#include "wytest/fsize.h"
 #include "wytest/temproot.h"
 
 using wytest::CaptureStdout;
@@ -59,8 +60,10 @@ TEST_F(ArmFlag, SetFailuresAreReported)
 
     // Opens fine, but the byte never lands: a disarm must not pass for done.
     std::filesystem::create_directories(path("/tmp"));
-    link("/dev/full", "/tmp/vorna_atbt");
     CaptureStdout();
-    EXPECT_EQ(atbt_set(0), 0);
+    {
+        wytest::FileSizeLimit full(0);
+        EXPECT_EQ(atbt_set(0), 0);
+    }
     EXPECT_EQ(GetCapturedStdout(), "Write file error!!\n\nERROR\n");
 }

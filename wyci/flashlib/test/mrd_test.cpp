@@ -3,6 +3,7 @@
 #include "wytest/capture.h"
 
 #include "flashlib.h"
+#include "wytest/fsize.h"
 #include "wytest/temproot.h"
 
 using wytest::CaptureStdout;
@@ -100,24 +101,24 @@ TEST_F(MrdFiles, IncompleteImageIsNeverFlashed)
 {
     struct Case {
         const char *what;
-        const char *target; // what /tmp/boot.bin is made to be
+        bool tmp;       // /tmp exists
+        rlim_t room;    // bytes a file may grow to
         const char *printed;
     };
     const Case cases[] = {
-        {"no /tmp", nullptr, "Open file error!!\n"},
-        {"device full", "/dev/full",
-         "MRDwrite: write of /tmp/boot.bin failed (No space left on device); bootloader not written\n"},
-        {"bytes vanish", "/dev/null",
-         "MRDwrite: /tmp/boot.bin holds 0 of 131072 bytes; bootloader not written\n"},
+        {"no /tmp", false, RLIM_INFINITY, "Open file error!!\n"},
+        {"disk full", true, 1000,
+         "MRDwrite: write of /tmp/boot.bin failed (File too large); bootloader not written\n"},
     };
     for (const Case &c : cases) {
         std::filesystem::remove_all(path("/tmp"));
-        if (c.target) {
+        if (c.tmp)
             std::filesystem::create_directories(path("/tmp"));
-            link(c.target, "/tmp/boot.bin");
-        }
         CaptureStdout();
-        EXPECT_EQ(write(record('b')), 0) << c.what;
+        {
+            wytest::FileSizeLimit full(c.room);
+            EXPECT_EQ(write(record('b')), 0) << c.what;
+        }
         EXPECT_EQ(GetCapturedStdout(), c.printed) << c.what;
         EXPECT_EQ(tool_log(), "") << c.what;
         EXPECT_FALSE(exists("/tmp/boot.bin")) << c.what;
