@@ -80,13 +80,15 @@ TEST(PlantedFiles, NeitherFollowedNorWaitedOn)
             const std::string what = std::string(row.program) + ", " + row.path + " a planted " +
                                      wytest::plant_name(kind);
             simtest::Gateway gw;
-            if (row.romd)
+            if (row.romd) {
                 if (const char *why = wytarget::memgetinfo_unavailable(gw.path("/dev/mtd2"))) {
                     std::printf("skipped under emulation: %s (%s)\n", what.c_str(), why);
                     continue;
                 }
-            if (!row.setup.empty())
+            }
+            if (!row.setup.empty()) {
                 ASSERT_EQ(gw.run({"sh", "-c", row.setup}).status, 0) << what;
+            }
             const std::string victim = gw.dir() + "/victim";
             wytest::plant(kind, gw.path(row.path), victim);
             std::vector<std::string> argv = {"timeout", "60"};
