@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -53,7 +54,7 @@ std::string describe(const CutPoint &p)
 }
 
 // Which cut points of block `b` (bytes [start, end) of the write) a class
-// takes; the write's end is the class "written".
+// takes. As the flash tool's cut file says them: "erase K", "program N".
 using Picker = std::function<std::vector<CutPoint>(uint32_t b, uint32_t start, uint32_t end)>;
 
 std::vector<CutPoint> before_erase(uint32_t b, uint32_t, uint32_t) { return {{true, b}}; }
@@ -99,8 +100,9 @@ struct Row {
     Blocks blocks = kEvery;
 };
 
-// A ROM text of a few hundred entries with values that compress about 2:1,
-// so that the compressed copy spans several 4 KiB steps; `n` makes it unique.
+// A ROM text of 600 entries (about 20 KiB) that compresses to about 6 KiB,
+// so that a cut 4 KiB into a save tears the compressed stream; `n` makes it
+// unique.
 std::string config_text(uint32_t n)
 {
     std::string t = "<ROMFILE>\n<Sweep_Entry n=\"" + std::to_string(n) + "\"/>\n";
@@ -120,7 +122,9 @@ std::string config_text(uint32_t n)
 std::string label(const std::string &text)
 {
     const size_t at = text.find("<Sweep_Entry n=\"");
-    return at == std::string::npos ? "\"" + text.substr(0, 40) + "\"" : "configuration " + text.substr(at + 16, text.find('"', at + 16) - at - 16);
+    if (at == std::string::npos)
+        return "\"" + text.substr(0, 40) + "\"";
+    return "configuration " + text.substr(at + 16, text.find('"', at + 16) - at - 16);
 }
 
 // Output of the paths and the library, kept out of the test's own output: in
@@ -202,9 +206,7 @@ protected:
         }
         close(go[0]);
         setpgid(pid, pid);
-        const std::string cut = (p.before_erase ? "erase " : "program ") + std::to_string(p.count) + " " +
-                                std::to_string(pid) + "\n";
-        gw_.write_file("/../flash.cut", cut);
+        gw_.write_file("/../flash.cut", describe(p) + " " + std::to_string(pid) + "\n");
         (void)!write(go[1], "g", 1);
         close(go[1]);
         int st = 0, any = 0;
@@ -298,7 +300,9 @@ protected:
     {
         const uint32_t sum = quietly(vr_getRomdChksum);
         auto of = [](const std::string &t) { return crc32buf(t.data(), t.size() - 1); };
-        return sum == 0 ? unsigned(kAbsent) : sum == of(old_text) ? unsigned(kOld) : sum == of(new_text) ? unsigned(kNew) : 0u;
+        if (sum == 0)
+            return kAbsent;
+        return sum == of(old_text) ? unsigned(kOld) : sum == of(new_text) ? unsigned(kNew) : 0u;
     }
     void put_romd(const std::string &text) const
     {
@@ -308,8 +312,8 @@ protected:
     }
 
     // Every row of `rows` over the blocks of a write of `len` bytes, `sampled`
-    // telling which blocks get every cut point of a class (the others: its
-    // last one). `run` does one cut and its checks; the count is returned.
+    // telling which blocks get every class (the others: the cut before their
+    // erase only). `run` does one cut and its checks; the count is returned.
     int sweep(const std::vector<Row> &rows, uint32_t len, const std::function<bool(uint32_t)> &sampled,
               const std::function<void(const Row &, const CutPoint &)> &run) const
     {
@@ -326,8 +330,8 @@ protected:
                     continue;
                 uint32_t start = b * kBlock, end = std::min(len, start + kBlock);
                 std::vector<CutPoint> points = row.pick(b, start, end);
-                if (!sampled(b) && points.size() > 1)
-                    points = {points.back()};
+                if (!sampled(b) && !(points.size() == 1 && points[0].before_erase))
+                    continue;
                 for (const CutPoint &p : points) {
                     run(row, p);
                     ++cuts;
@@ -464,10 +468,11 @@ Bytes big_firmware(uint32_t len)
 // The firmware upgrade: an image that reaches into the last erase block of
 // "wylinux", which it rewrites with ROM-D carried along (124 blocks). Every
 // class is walked in the first block, the block before ROM-D's and ROM-D's
-// own; the blocks between get one cut point of each class (before the erase,
-// right after it, the last 4 KiB step, the last byte missing): nothing reads
-// their bytes after a cut, so more points there only repeat the same checks
-// at a cost. WY_POWER_CUT_FULL=1 walks every point in every block.
+// own; each block between gets the cut before its erase (all blocks before
+// it new, it and all after it old). A cut elsewhere in such a block differs
+// from that only in bytes of firmware that nothing reads after the cut, so
+// it would repeat the same checks at the cost of a whole upgrade each.
+// WY_POWER_CUT_FULL=1 walks every point in every block.
 TEST_F(PowerCut, FirmwareUpgrade)
 {
     const std::string romd = config_text(77777);
