@@ -122,9 +122,9 @@ std::string firmware_default()
 
 // Saves run by several processes at once (the web interface and a factory
 // command, say) take turns: two interleaved saves would pick the same copy,
-// and one would overwrite the other's write before its read-back. The lock
-// file is never a link or FIFO followed; an unusable one fails the save.
-// The descriptor holding the lock, or -1.
+// and one would overwrite the other's write before its read-back. Returns the
+// descriptor holding the lock, or -1 (a lock file that is a link, a FIFO or
+// anything but a regular file is never used, and fails the save).
 int save_turn()
 {
     wy::Fd fd(open(device(kSaveLock).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
