@@ -78,6 +78,13 @@ Picker last_16(uint32_t first, uint32_t last)
     };
 }
 
+// ROM-D's trailer "<romd len=N>" begins 20 bytes before the block's end; with
+// N of 4 digits (the sweep's ROM-D texts compress to 1000 to 9999 bytes) its
+// ">" is byte 10 of the block's last 16, erased by a cut after up to 10 of them.
+constexpr uint32_t kGtOfLast16 = 10;
+
+bool four_digits(size_t n) { return n >= 1000 && n <= 9999; }
+
 // ---- What must hold ----
 
 enum Outcome : unsigned {
@@ -308,6 +315,7 @@ protected:
     {
         Bytes packed;
         ASSERT_TRUE(fwpath::compressed_file(text, packed));
+        ASSERT_TRUE(four_digits(packed.size())) << packed.size();
         gw_.poke_flash(kRomdAt, fwpath::romd_block(packed, kBlock));
     }
 
@@ -425,7 +433,8 @@ TEST_F(PowerCut, RomdUpload)
         {"ROM-D upload", "before the erase", before_erase, kPrev, kOld},
         {"ROM-D upload", "right after the erase", after_erase, kPrev, kAbsent},
         {"ROM-D upload", "every 4 KiB", every_4k, kPrev, kAbsent},
-        {"ROM-D upload", "last 16 bytes", last_16(0, 15), kPrev, kAbsent | kNew},
+        {"ROM-D upload", "last 16 bytes, the trailer's \">\" erased", last_16(0, kGtOfLast16), kPrev, kAbsent},
+        {"ROM-D upload", "last 16 bytes, the trailer's \">\" programmed", last_16(kGtOfLast16 + 1, 15), kPrev, kNew},
         {"ROM-D upload", "written, the tool not returned", nullptr, kPrev, kNew},
     };
     uint32_t n = 0;
@@ -435,6 +444,8 @@ TEST_F(PowerCut, RomdUpload)
         new_log();
         ASSERT_NO_FATAL_FAILURE(seed(config_text(n), prev, 3, n / 8 % 2 == 0));
         put_romd(old_romd);
+        Bytes packed;
+        ASSERT_TRUE(fwpath::compressed_file(new_romd, packed) && four_digits(packed.size()));
         gw_.write_file("/var/tmp/up_romfile.cfg", new_romd);
         ASSERT_TRUE(cut_during([] { return fwpath::upload_romd("/var/tmp/up_romfile.cfg"); }, p))
             << what << "\n" << log();
@@ -505,7 +516,10 @@ TEST_F(PowerCut, FirmwareUpgrade)
         // is programmed, among the last bytes written; never a torn one.
         {"upgrade", "ROM-D's block: right after the erase", after_erase, kPrev, kAbsent, kLastOnly},
         {"upgrade", "ROM-D's block: every 4 KiB", every_4k, kPrev, kAbsent, kLastOnly},
-        {"upgrade", "ROM-D's block: last 16 bytes", last_16(0, 15), kPrev, kAbsent | kOld, kLastOnly},
+        {"upgrade", "ROM-D's block: last 16 bytes, the trailer's \">\" erased", last_16(0, kGtOfLast16), kPrev,
+         kAbsent, kLastOnly},
+        {"upgrade", "ROM-D's block: last 16 bytes, the trailer's \">\" programmed", last_16(kGtOfLast16 + 1, 15),
+         kPrev, kOld, kLastOnly},
         {"upgrade", "written, the tool not returned", nullptr, kPrev, kOld},
     };
     uint32_t n = 0;
