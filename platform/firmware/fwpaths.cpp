@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,7 @@ namespace {
 
 constexpr char kRunning[] = "/tmp/var/romfile.cfg";
 constexpr char kRunningBoot[] = "/tmp/var/romfile.cfg.boot";
+constexpr char kSaveLock[] = "/tmp/var/romfile.save.lock";
 constexpr char kMinimal[] = "<ROMFILE>\n</ROMFILE>\n";
 constexpr size_t kRunningMax = 1 << 20;
 
@@ -120,6 +122,23 @@ std::string firmware_default()
     return std::string(buf.get(), text_len);
 }
 
+// Saves run by several processes at once (the web interface and a factory
+// command, say) take turns: two interleaved saves would pick the same copy,
+// and one would overwrite the other's write before its read-back. Returns the
+// descriptor holding the lock, or -1 (a lock file that is a link, a FIFO or
+// anything but a regular file is never used, and fails the save).
+int save_turn()
+{
+    wy::Fd fd(open(device(kSaveLock).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat st {};
+    if (!fd.ok() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    int rc;
+    while ((rc = flock(fd.get(), LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return rc == 0 ? fd.release() : -1;
+}
+
 } // namespace
 
 bool compressed_file(const std::string &text, Bytes &file) { return compress_text(text, file); }
@@ -189,6 +208,9 @@ Bytes firmware_image(uint32_t model_id, const std::string &chip_id, const std::s
 
 int save()
 {
+    wy::Fd turn(save_turn());
+    if (!turn.ok())
+        return fail(std::string("cannot take the save lock ") + kSaveLock);
     std::string running;
     if (!read_file(device(kRunning), kRunningMax, running))
         return fail("cannot read the running configuration");

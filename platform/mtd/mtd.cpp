@@ -5,17 +5,26 @@
 //   mtd [-f] erase PARTITION             erase the whole partition to 0xFF
 // -f and -r are accepted as the real tool's flags and change nothing here.
 // Any failure: message on stderr, status 1, flash unchanged.
+// A write goes block by block, erasing each block right before programming
+// it. Tests cut the power in the middle of one: the file flash.cut beside the
+// flash image ("erase K GROUP" or "program N GROUP", see PowerCut) stops the
+// next write run in process group GROUP where it says, and then the whole
+// group dies at once (SIGKILL), as everything does when the power goes. The
+// file is used up by that write; runs in other groups leave it alone.
 #include "callrec.h"
 #include "flashimg.h"
 #include "layout.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +78,21 @@ bool read_image_file(const std::string &path, size_t limit, std::vector<uint8_t>
     return true;
 }
 
+// The cut armed for this process group, taken out of the cut file so that it
+// applies to this write alone.
+gwsim::PowerCut armed_cut(const std::string &root)
+{
+    const std::string path = root + "/../flash.cut";
+    gwsim::PowerCut cut;
+    std::vector<uint8_t> text;
+    std::string ignored;
+    if (access(path.c_str(), F_OK) != 0 || !read_image_file(path, 64, text, ignored) ||
+        !gwsim::parse_power_cut(std::string_view(reinterpret_cast<const char *>(text.data()), text.size()), cut) ||
+        pid_t(cut.group) != getpgrp() || unlink(path.c_str()) != 0)
+        return {};
+    return cut;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,7 +135,12 @@ int main(int argc, char **argv)
     if (data.size() > part->size)
         return fail(file + " is larger than partition " + part_name + " (" +
                     std::to_string(part->size) + " bytes)");
-    if (!image.write(part->offset, data, error))
+    bool stopped = false;
+    if (!image.write(part->offset, data, armed_cut(root), stopped, error))
         return fail("write " + part_name + ": " + error);
+    if (stopped) {
+        kill(-getpgrp(), SIGKILL);
+        pause();
+    }
     return 0;
 }

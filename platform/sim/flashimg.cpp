@@ -2,7 +2,10 @@
 
 #include "layout.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -155,18 +158,44 @@ bool FlashImage::program(uint32_t offset, std::span<const uint8_t> data, std::st
 
 bool FlashImage::write(uint32_t offset, std::span<const uint8_t> data, std::string &error) const
 {
+    bool stopped = false;
+    return write(offset, data, PowerCut{}, stopped, error);
+}
+
+bool FlashImage::write(uint32_t offset, std::span<const uint8_t> data, const PowerCut &cut, bool &stopped,
+                       std::string &error) const
+{
+    stopped = false;
     if (!in_range(offset, data.size())) {
         error = "write outside the flash";
         return false;
     }
-    uint32_t first = offset - offset % kEraseSize;
-    uint32_t end = offset + static_cast<uint32_t>(data.size());
-    uint32_t last = (end + kEraseSize - 1) / kEraseSize * kEraseSize;
+    const uint32_t end = offset + static_cast<uint32_t>(data.size());
     Lock lock(fd_, LOCK_EX);
-    if (!data.empty() && !erase_locked(first, last - first, error))
-        return false;
-    if (!program_locked(offset, data, error))
-        return false;
+    uint32_t index = 0;
+    for (uint32_t block = offset - offset % kEraseSize; block < end; block += kEraseSize, ++index) {
+        if (cut.kind == PowerCut::before_erase && cut.count == index) {
+            stopped = true;
+            return true;
+        }
+        if (!erase_locked(block, kEraseSize, error))
+            return false;
+        // This block's part of the data, cut short where the power goes.
+        uint32_t from = std::max(block, offset) - offset;
+        uint32_t to = std::min(block + kEraseSize, end) - offset;
+        if (cut.kind == PowerCut::programmed && cut.count < to) {
+            to = std::max(from, cut.count);
+            stopped = true;
+        }
+        if (!program_locked(offset + from, data.subspan(from, to - from), error))
+            return false;
+        if (stopped)
+            return true;
+    }
+    if (cut.kind == PowerCut::programmed) {
+        stopped = true;
+        return true;
+    }
     std::vector<uint8_t> back(data.size());
     if (!pread_all(fd_, back.data(), back.size(), offset) ||
         !std::equal(back.begin(), back.end(), data.begin())) {
@@ -205,6 +234,53 @@ bool create_erased_image(const std::string &path, std::string &error)
         error = errtext(path.c_str());
     close(fd);
     return ok;
+}
+
+namespace {
+
+// A decimal number of 1 to 10 digits that fits 32 bits, and what follows it.
+bool take_number(std::string_view &text, uint32_t &value)
+{
+    size_t len = text.find_first_not_of("0123456789");
+    if (len == std::string_view::npos)
+        len = text.size();
+    if (len == 0 || len > 10)
+        return false;
+    uint64_t n = 0;
+    for (char c : text.substr(0, len))
+        n = n * 10 + uint64_t(c - '0');
+    if (n > UINT32_MAX)
+        return false;
+    value = uint32_t(n);
+    text.remove_prefix(len);
+    return true;
+}
+
+bool take_word(std::string_view &text, std::string_view word)
+{
+    if (text.substr(0, word.size()) != word)
+        return false;
+    text.remove_prefix(word.size());
+    return true;
+}
+
+} // namespace
+
+bool parse_power_cut(std::string_view text, PowerCut &cut)
+{
+    PowerCut c;
+    if (take_word(text, "erase "))
+        c.kind = PowerCut::before_erase;
+    else if (take_word(text, "program "))
+        c.kind = PowerCut::programmed;
+    else
+        return false;
+    if (!take_number(text, c.count) || !take_word(text, " ") || !take_number(text, c.group) || c.group == 0)
+        return false;
+    if (!text.empty() && text != "\n")
+        return false;
+    cut = c;
+    return true;
 }
 
 } // namespace gwsim

@@ -8,8 +8,25 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace gwsim {
+
+// Where the power goes during a write of the flash tool: before it erases
+// block `count` of those the write covers (0: nothing changed yet), or once
+// `count` bytes of the data are programmed, the block holding the next byte
+// already erased (a count at or past the data's end: all programmed, the
+// read-back not done). `group`: the process group that goes down with the
+// power, the caller's paths that ran the tool.
+struct PowerCut {
+    enum Kind { none, before_erase, programmed } kind = none;
+    uint32_t count = 0;
+    uint32_t group = 0;
+};
+
+// "erase K GROUP" or "program N GROUP" (decimal numbers of at most 10 digits,
+// GROUP not 0), as the flash tool's cut file holds it. false for anything else.
+bool parse_power_cut(std::string_view text, PowerCut &cut);
 
 class FlashImage {
 public:
@@ -29,9 +46,13 @@ public:
     bool erase(uint32_t offset, uint32_t length, std::string &error) const;
     // NOR programming: each byte becomes old & new.
     bool program(uint32_t offset, std::span<const uint8_t> data, std::string &error) const;
-    // What the flash tool does: erase the blocks `data` covers from `offset`,
-    // program, read back and compare. One exclusive lock around all of it.
+    // What the flash tool does: block by block, erase each block `data` covers
+    // from `offset` and program its bytes of `data`; then read back and
+    // compare. One exclusive lock around all of it. A `cut` stops the write
+    // where it says, leaving what it did, and sets `stopped`.
     bool write(uint32_t offset, std::span<const uint8_t> data, std::string &error) const;
+    bool write(uint32_t offset, std::span<const uint8_t> data, const PowerCut &cut, bool &stopped,
+               std::string &error) const;
     // Raw overwrite, no NOR rules (test set-up only).
     bool poke(uint32_t offset, std::span<const uint8_t> data, std::string &error) const;
 

@@ -58,11 +58,11 @@ RunResult Gateway::gwsim(const std::vector<std::string> &args) const
     return wytest::run(argv, "");
 }
 
-Gateway::Gateway(const std::string &profile)
+Gateway::Gateway(const std::string &profile, const std::string &parent)
 {
-    char tmpl[] = "/tmp/wysim.XXXXXX";
-    if (!mkdtemp(tmpl))
-        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    std::string tmpl = parent + "/wysim.XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp in " + parent + ": " + std::strerror(errno));
     dir_ = tmpl;
     // Marks the directory as ours: the daemon removes it if this process dies.
     write_all(dir_ + "/.temporary", "");

@@ -18,7 +18,8 @@ class Gateway {
 public:
     // `profile` holds "key=value" lines that override the default manufacturing
     // profile (see gwsim's documentation); empty for a factory-fresh unit.
-    explicit Gateway(const std::string &profile = "");
+    // The device directory is made in `parent`.
+    explicit Gateway(const std::string &profile = "", const std::string &parent = "/tmp");
     ~Gateway();
     Gateway(const Gateway &) = delete;
     Gateway &operator=(const Gateway &) = delete;

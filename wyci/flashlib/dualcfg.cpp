@@ -22,6 +22,19 @@ constexpr char kSecond[] = "second_romfile";
 bool intact(const romfile_state &s) { return s.calc == s.stored; }
 bool empty(const romfile_state &s) { return s.calc == ROMFILE_EMPTY_CRC; }
 
+// Save counters compare in serial-number order: `a` is newer when it lies 1 to
+// 2^31 - 1 saves ahead of `b`, modulo 2^32. Copies saved one after the other
+// compare as plain numbers would, but a counter that wrapped to 0 is newer
+// than 0xFFFFFFFF, and a version word left erased by a power cut is older than
+// the other copy's counter (while that is below 2^31 - 1). Compared as plain
+// numbers, either would win every read and strand the later saves in the
+// other copy.
+bool newer(uint32_t a, uint32_t b)
+{
+    uint32_t ahead = a - b;
+    return ahead != 0 && ahead < 0x80000000u;
+}
+
 int open_copy(const char *name)
 {
     int fd = vr_open_mtd(name, O_RDONLY);
@@ -77,7 +90,7 @@ extern "C" int vr_chooseReadRomfile(const romfile_state *first, const romfile_st
         return 2;
     if (empty(b))
         return 1;
-    if (a.version < b.version)
+    if (newer(b.version, a.version))
         return intact(b) ? 2 : intact(a) ? 1 : 0;
     return intact(a) ? 1 : intact(b) ? 2 : 0;
 }
@@ -89,7 +102,7 @@ extern "C" int vr_chooseWriteRomfile(const romfile_state *first, const romfile_s
         return 1;
     if (empty(b))
         return 2;
-    if (a.version > b.version)
+    if (newer(a.version, b.version))
         return !intact(b) ? 2 : !intact(a) ? 1 : 2;
     return !intact(a) ? 1 : !intact(b) ? 2 : 1;
 }

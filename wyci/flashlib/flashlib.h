@@ -314,11 +314,14 @@ struct romfile_state {
 
 /* The copy to read: an empty copy never; otherwise the newer intact one
  * (romfile 1 on equal versions), else the other if intact; 0 when neither is
- * intact. Versions compare as unsigned numbers. */
+ * intact. Versions compare in serial-number order: the newer one lies 1 to
+ * 2^31 - 1 saves ahead, modulo 2^32, so neither a counter that wrapped to 0
+ * nor a version word left erased (0xFFFFFFFF) by a power cut can win every
+ * read; versions 2^31 apart count as equal. */
 int vr_chooseReadRomfile(const struct romfile_state *first, const struct romfile_state *second);
 
 /* The copy to overwrite: an empty one, else a damaged one, else the older
- * (romfile 1 on equal versions). */
+ * (versions ordered as for reading; romfile 1 on equal versions). */
 int vr_chooseWriteRomfile(const struct romfile_state *first, const struct romfile_state *second);
 
 /* Reads the first 64 KiB of `partition`: calc over the ROM text (decoded when

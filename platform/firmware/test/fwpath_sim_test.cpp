@@ -319,3 +319,28 @@ TEST_F(Device, UpgradeWritesOnlyAValidImage)
     power_cycle();
     EXPECT_EQ(running(), defcfg);
 }
+
+// Commits from several processes at once (the web interface and a factory
+// command, say): each one's save succeeds, and the configuration saved last,
+// which holds every value set before it, is the one that boots.
+TEST_F(Device, SimultaneousCommitsAllSaveAndTheLastBoots)
+{
+    constexpr int kCommits = 8;
+    std::vector<std::thread> runs;
+    std::vector<simtest::RunResult> results(kCommits);
+    for (int i = 0; i < kCommits; ++i)
+        runs.emplace_back([&, i] {
+            const std::string n = std::to_string(i);
+            results[size_t(i)] = gw_.run(
+                {"sh", "-c", "wyapi set Concurrent_Entry v" + n + " " + n + " && wyapi commit WebCurSet_Entry"});
+        });
+    for (std::thread &t : runs)
+        t.join();
+    for (int i = 0; i < kCommits; ++i)
+        EXPECT_EQ(results[size_t(i)].status, 0) << i << ": " << results[size_t(i)].err;
+    const std::string last = running();
+    for (int i = 0; i < kCommits; ++i)
+        EXPECT_NE(last.find("v" + std::to_string(i) + "=\"" + std::to_string(i) + "\""), std::string::npos) << last;
+    power_cycle();
+    EXPECT_EQ(running(), last);
+}

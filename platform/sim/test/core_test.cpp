@@ -73,6 +73,81 @@ TEST_F(ImageFile, WriteErasesTheCoveredBlocksThenPrograms)
     EXPECT_FALSE(image_.write(gwsim::kFlashSize - 1, std::vector<uint8_t>{1, 2}, error_));
 }
 
+// A power cut during a write: blocks go one after the other, each erased right
+// before it is programmed. Data of 2.5 blocks from 0x8000 over zeroed flash
+// (block 0 holds 0x8000 bytes before the data).
+TEST_F(ImageFile, WriteCutShortLeavesWhatWasDone)
+{
+    using gwsim::PowerCut;
+    constexpr uint32_t kAt = 0x8000, kLen = 0x28000, kEnd = kAt + kLen;
+    struct Case {
+        PowerCut::Kind kind;
+        uint32_t count;
+        uint32_t programmed; // data bytes that reached the flash
+        uint32_t erased_to;  // flash offset up to which the rest is erased
+    };
+    const Case cases[] = {
+        {PowerCut::before_erase, 0, 0, 0},               // old bytes only
+        {PowerCut::programmed, 0, 0, 0x10000},           // right after the first erase
+        {PowerCut::programmed, 0x1000, 0x1000, 0x10000}, // 4 KiB in
+        {PowerCut::programmed, 0x7FFF, 0x7FFF, 0x10000}, // the block's last byte missing
+        {PowerCut::before_erase, 1, 0x8000, 0x10000},    // block 0 done, block 1 untouched
+        {PowerCut::programmed, 0x8000, 0x8000, 0x20000}, // block 1 erased
+        {PowerCut::programmed, 0x27FF0, 0x27FF0, 0x30000},
+        {PowerCut::programmed, kLen, kLen, 0x30000},     // all programmed, no read-back
+        {PowerCut::before_erase, 9, kLen, 0x30000},      // beyond the write: not reached
+    };
+    const std::vector<uint8_t> zeros(0x40000, 0x00);
+    std::vector<uint8_t> data(kLen);
+    for (uint32_t i = 0; i < kLen; ++i)
+        data[i] = uint8_t(i * 7 + 1);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(image_.poke(0, zeros, error_));
+        bool stopped = false;
+        ASSERT_TRUE(image_.write(kAt, data, PowerCut{c.kind, c.count, 1}, stopped, error_)) << error_;
+        EXPECT_EQ(stopped, c.count != 9) << c.count;
+        std::vector<uint8_t> want = zeros;
+        std::fill(want.begin(), want.begin() + c.erased_to, 0xFF);
+        std::copy(data.begin(), data.begin() + c.programmed, want.begin() + kAt);
+        EXPECT_TRUE(at(0, 0x40000) == want) << c.kind << " " << c.count;
+        EXPECT_EQ(at(kEnd, 1)[0], 0x00) << c.count; // the next block is never touched
+    }
+}
+
+TEST(PowerCutFile, KindCountAndGroup)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        gwsim::PowerCut::Kind kind;
+        uint32_t count, group;
+    };
+    const Case cases[] = {
+        {"erase 0 42", true, gwsim::PowerCut::before_erase, 0, 42},
+        {"program 65532 4242\n", true, gwsim::PowerCut::programmed, 65532, 4242},
+        {"program 4294967295 4294967295", true, gwsim::PowerCut::programmed, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {"program 4294967296 1", false, {}, 0, 0},
+        {"program 12345678901 1", false, {}, 0, 0},
+        {"program 5 0", false, {}, 0, 0},
+        {"program 5", false, {}, 0, 0},
+        {"program  5 1", false, {}, 0, 0},
+        {"program -5 1", false, {}, 0, 0},
+        {"program 5 1 extra", false, {}, 0, 0},
+        {"program 5 1\n\n", false, {}, 0, 0},
+        {"write 5 1", false, {}, 0, 0},
+        {"", false, {}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        gwsim::PowerCut cut;
+        EXPECT_EQ(gwsim::parse_power_cut(c.text, cut), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(cut.kind, c.kind) << c.text;
+            EXPECT_EQ(cut.count, c.count) << c.text;
+            EXPECT_EQ(cut.group, c.group) << c.text;
+        }
+    }
+}
+
 TEST_F(ImageFile, ReadsStopAtTheEndOfTheFlash)
 {
     std::vector<uint8_t> b(16);

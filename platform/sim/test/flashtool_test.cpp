@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
+
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +101,46 @@ TEST(FlashTool, RefusesBadRequestsAndChangesNothing)
         EXPECT_NE(r.err.find("mtd: "), std::string::npos) << line;
     }
     EXPECT_TRUE(gw.flash(0, 0x800000) == whole);
+}
+
+// A cut armed for the tool's process group stops its write there, and the
+// whole group dies with the power: the shell that ran the tool goes no
+// further. A cut armed for another group, or unreadable, is left alone.
+TEST(FlashTool, PowerCutStopsTheWriteAndEndsItsProcessGroup)
+{
+    simtest::Gateway gw;
+    const auto before = gw.flash(kBoot, kBootSize);
+    const auto image = counting(kBootSize, 3);
+    gw.write_file("/tmp/boot.bin", bytes_text(image));
+    const std::string cut_file = gw.dir() + "/flash.cut";
+    struct Case {
+        const char *cut; // %d: the group of the shell that runs the tool
+        bool cut_short;
+        uint32_t programmed;
+    };
+    const Case cases[] = {
+        {"program 70000 %d", true, 70000},
+        {"erase 1 %d", true, 0x10000},
+        {"program 70000 1", false, kBootSize}, // another group's cut
+        {"program x %d", false, kBootSize},
+    };
+    for (const Case &c : cases) {
+        gw.poke_flash(kBoot, before);
+        std::remove(gw.path("/tmp/after").c_str());
+        // setsid: the shell leads a group of its own, which it names in the cut.
+        auto r = gw.run({"setsid", "-w", "sh", "-c",
+                         "printf '" + std::string(c.cut) + "' $$ > " + cut_file +
+                             "; mtd -f write $WY_SYSROOT/tmp/boot.bin bootloader; echo on > $WY_SYSROOT/tmp/after"});
+        EXPECT_EQ(gw.exists("/tmp/after"), !c.cut_short) << c.cut << r.err;
+        EXPECT_EQ(access(cut_file.c_str(), F_OK) == 0, !c.cut_short) << c.cut;
+        auto want = before;
+        std::fill(want.begin(), want.begin() + (c.programmed < kBootSize ? 0x20000 : 0), 0xFF);
+        if (c.cut[0] == 'e')
+            std::copy(before.begin() + 0x10000, before.end(), want.begin() + 0x10000);
+        std::copy(image.begin(), image.begin() + c.programmed, want.begin());
+        EXPECT_TRUE(gw.flash(kBoot, kBootSize) == want) << c.cut;
+        std::remove(cut_file.c_str());
+    }
 }
 
 TEST(FlashTool, NeverActsOutsideASimulatedGateway)

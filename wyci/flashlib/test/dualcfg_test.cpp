@@ -72,11 +72,27 @@ TEST(CopyChoice, ReadAndWriteByBothStates)
         {"both damaged, equal", damaged(4), damaged(4), 0, 1},
         {"both damaged, first older", damaged(3), damaged(5), 0, 1},
         {"both damaged, second older", damaged(5), damaged(3), 0, 2},
-        // Unsigned: 0x80000000 is newer than 0x7FFFFFFF.
+        // Serial-number order: the newer is 1 to 2^31 - 1 saves ahead, modulo 2^32.
         {"across 0x80000000", intact(0x7FFFFFFFu), intact(0x80000000u), 2, 1},
         {"across 0x80000000, other order", intact(0x80000000u), intact(0x7FFFFFFFu), 1, 2},
-        // After 2^32 saves the counter restarts at 0 and counts as the older.
-        {"counter wrapped to 0", intact(0xFFFFFFFFu), intact(0), 1, 2},
+        {"2^31 - 1 ahead", intact(0x10u), intact(0x8000000Fu), 2, 1},
+        {"2^31 apart count as equal", intact(0x10u), intact(0x80000010u), 1, 1},
+        {"2^31 apart, other order", intact(0x80000010u), intact(0x10u), 1, 1},
+        // After 2^32 saves the counter restarts at 0 and is the newer.
+        {"counter wrapped to 0", intact(0xFFFFFFFFu), intact(0), 2, 1},
+        {"counter wrapped to 0, other order", intact(0), intact(0xFFFFFFFFu), 1, 2},
+        {"wrapped, newer damaged", intact(0xFFFFFFFFu), damaged(0), 1, 2},
+        // A power cut before the version word was programmed: text and
+        // checksum whole, version erased. It is the older copy, so the next
+        // save goes into it, and that save then reads as the newer.
+        {"first's version erased", intact(0xFFFFFFFFu), intact(6), 2, 1},
+        {"second's version erased", intact(6), intact(0xFFFFFFFFu), 1, 2},
+        {"next save over the erased version", intact(7), intact(6), 1, 2},
+        // Cut after one or more of its bytes: low bytes erased, still ahead.
+        {"version half programmed", intact(5), intact(0x0000FFFFu), 2, 1},
+        // Beyond 2^31 the erased word is ahead; the next save (0) is newer still.
+        {"erased version ahead of a high counter", intact(0xFFFFFFFFu), intact(0x90000000u), 1, 2},
+        {"next save after it", intact(0xFFFFFFFFu), intact(0), 2, 1},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(vr_chooseReadRomfile(&c.first, &c.second), c.read) << c.what;
