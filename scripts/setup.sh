@@ -14,6 +14,9 @@ packages=(
   liblz4-dev # the codec benchmark's baseline only
   zlib1g-dev # the CRC-32 benchmark's baseline only
   lighttpd chromium chromium-driver python3-selenium curl
+  # the board: its kernel, QEMU's malta, labgrid and pytest for Debian's python3
+  linux-source-6.1 flex bison bc libssl-dev libelf-dev cpio xz-utils
+  qemu-system-mips python3-labgrid python3-pytest
 )
 
 missing=()

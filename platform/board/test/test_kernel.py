@@ -1,0 +1,65 @@
+"""The platform kernel as the deliverables meet it on the board: the flash
+partitions the kernel's MTD layer makes of the flash, and the command node
+module."""
+import pytest
+
+# The device's layout, as the FUSE tier's /proc/mtd gives it.
+PROC_MTD = """dev:    size   erasesize  name
+mtd0: 00020000 00010000 "bootloader"
+mtd1: 00010000 00010000 "romfile"
+mtd2: 007c0000 00010000 "wylinux"
+mtd3: 00010000 00010000 "romd"
+mtd4: 00010000 00010000 "second_romfile\""""
+
+
+def test_partitions_are_the_devices_layout(board):
+    assert board.ok("cat /proc/mtd") == PROC_MTD
+    # ROM-D is the last erase block of "wylinux": the same bytes either way.
+    assert board.hex("/dev/mtd3", 0, 64) == board.hex("/dev/mtd2", 0x7B0000, 64)
+
+
+# (what is written to /proc/wysoc/wyci_cmd, the slot read back)
+NODE_CASES = [
+    ("wyci ATBT 1", "5"),
+    ("wyci ATDumpROMMRD", "2"),
+    ("adsl_diag romd show", "11"),
+    ("wyci\tdoRomfileInfo\n", "12"),
+    ("wyci NoSuchCommand", "0"),
+    ("wyci", "0"),
+    ("wyci atbt", "0"),
+]
+
+
+@pytest.mark.parametrize("line,slot", NODE_CASES)
+def test_command_node_answers_the_slot_of_the_line(board, line, slot):
+    board.ok(f"printf '%s' '{line}' > /proc/wysoc/wyci_cmd")
+    assert board.ok("cat /proc/wysoc/wyci_cmd") == slot
+
+
+def test_command_node_takes_at_most_4096_bytes_per_open_file(board):
+    board.ok("echo 'wyci ATLedTest' > /proc/wysoc/wyci_cmd")
+    # One write of 4097 bytes: refused, and nothing of it stored.
+    board.ok("{ printf 'wyci ATBT '; head -c 4087 /dev/zero | tr '\\0' a; } > /tmp/long")
+    out, status = board.sh("dd if=/tmp/long of=/proc/wysoc/wyci_cmd bs=8192")
+    assert status != 0
+    assert "too large" in out
+    assert board.ok("cat /proc/wysoc/wyci_cmd") == "8"
+    # Exactly the limit is taken.
+    board.ok("head -c 4096 /tmp/long > /tmp/limit && dd if=/tmp/limit of=/proc/wysoc/wyci_cmd bs=8192")
+    assert board.ok("cat /proc/wysoc/wyci_cmd") == "5"
+    board.ok("rm /tmp/long /tmp/limit")
+
+
+def test_adsl_information_reaches_the_diagnostic_tool(board):
+    text = board.ok("cat /proc/wysoc/wysupport_adslinfo")
+    assert text.startswith("ADSL link status: up")
+    assert board.ok("adsl_diag info") == text
+
+
+def test_module_unloads_and_loads_cleanly(board):
+    board.ok("rmmod wysoc")
+    out, status = board.sh("ls /proc/wysoc")
+    assert status != 0
+    board.ok("insmod /lib/modules/wysoc.ko")
+    board.ok("echo 'wyci ATBT 1' > /proc/wysoc/wyci_cmd")
+    assert board.ok("cat /proc/wysoc/wyci_cmd") == "5"
