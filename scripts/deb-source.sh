@@ -21,10 +21,15 @@ wy_deb_src_entries() {  # wy_deb_src_entries PACKAGE VERSION
   apt-get update -qq
 }
 
-# Unpacks Debian's source package PACKAGE of VERSION into DIR (emptied first).
+# Unpacks Debian's source package PACKAGE of VERSION into DIR (emptied first)
+# and prints the directory it unpacked to (DIR/PACKAGE-*).
 wy_deb_source() {  # wy_deb_source PACKAGE VERSION DIR
   wy_deb_src_entries "$1" "$2" || return 1
   printf -- '-- deb-src: fetching Debian'"'"'s source package %s %s\n' "$1" "$2" >&2
   rm -rf "$3" && mkdir -p "$3"
-  (cd "$3" && apt-get source -qq "$1=$2" >&2)
+  (cd "$3" && apt-get source -qq "$1=$2" >&2) || return 1
+  local src
+  src=$(find "$3" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1)
+  [ -n "$src" ] || { echo "deb-source: $1 was not unpacked in $3" >&2; return 1; }
+  echo "$src"
 }

@@ -34,7 +34,7 @@ fi
 
 src=$out/src/mbedtls-$upstream
 if [ ! -f "$out/src/.unpacked-$version" ]; then
-  wy_deb_source mbedtls "$version" "$out/src"
+  wy_deb_source mbedtls "$version" "$out/src" >/dev/null
   [ -d "$src" ] || { echo "mbedtls-target: $src was not unpacked" >&2; exit 1; }
   touch "$out/src/.unpacked-$version"
 fi

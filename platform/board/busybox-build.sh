@@ -31,9 +31,7 @@ if wy_board_entry busybox "$key"; then
 fi
 out=$entry
 
-wy_deb_source busybox "$version" "$out/src"
-src=$(find "$out/src" -mindepth 1 -maxdepth 1 -type d -name 'busybox-*' | head -n 1)
-[ -n "$src" ] || { echo "busybox-build: the source was not unpacked" >&2; exit 1; }
+src=$(wy_deb_source busybox "$version" "$out/src")
 bmake() { make -C "$src" ARCH=mips CROSS_COMPILE=$cross "$@"; }
 bmake -s defconfig >&2
 sed -i 's/^# CONFIG_STATIC is not set$/CONFIG_STATIC=y/' "$src/.config"

@@ -2,8 +2,10 @@
 # Builds the board's kernel out of tree from Debian's linux-source-6.1 with the
 # MIPS cross compiler: allnoconfig plus platform/board/kernel.config and the
 # patches in platform/board/patches/ (if any). The result is cached outside the
-# checkout, keyed by the source package's version, the cross compiler, the
-# fragment, the patches and this script; an unchanged rerun costs nothing.
+# checkout: one tree per source package version, patches and build recipe
+# (`recipe` below), built for the cross compiler and the fragment it was last
+# asked for. An unchanged rerun costs nothing; a changed fragment rebuilds only
+# what the changed options touch.
 #   WY_BOARD_CACHE  cache directory (default $XDG_CACHE_HOME/wy-board, or
 #                   /var/cache/wy-board as root)
 #   WY_BOARD_JOBS   make -j (default 2)
@@ -17,6 +19,9 @@ jobs=${WY_BOARD_JOBS:-2}
 cross=mips-linux-gnu-
 fragment=$here/kernel.config
 
+# Raised whenever the way it is built changes: part of the cache key.
+recipe=1
+
 say() { printf -- '-- kernel: %s\n' "$*" >&2; }
 
 version=$(dpkg-query -W -f='${Version}' linux-source-6.1 2>/dev/null || true)
@@ -25,14 +30,12 @@ patches=()
 if [ -d "$here/patches" ]; then
   mapfile -t patches < <(find "$here/patches" -name '*.patch' | sort)
 fi
-key=$( (echo "$version"; ${cross}gcc --version | head -n 1; cat "$fragment" "$0" "${patches[@]}") |
+tree_key=$( (echo "$version"; echo "recipe $recipe"; cat "${patches[@]}" </dev/null) |
   sha256sum | cut -c1-16)
-cache=$(wy_board_cache)
-out=$cache/kernel-$key
-mkdir -p "$cache"
-exec 9>"$cache/kernel.lock"
-flock 9
-if [ -f "$out/.done" ]; then
+config_key=$( (${cross}gcc --version | head -n 1; cat "$fragment") | sha256sum | cut -c1-16)
+wy_board_entry kernel "$tree_key" || true
+out=$entry
+if [ -f "$out/.done-$config_key" ]; then
   say "cached in $out"
   echo "$out/build"
   exit 0
@@ -54,6 +57,7 @@ fi
 
 build=$out/build
 mkdir -p "$build"
+rm -f "$out"/.done-*  # until this build is complete
 kmake() { make -C "$src" O="$build" ARCH=mips CROSS_COMPILE=$cross "$@"; }
 say "configuring (allnoconfig + $(basename "$fragment"))"
 KCONFIG_ALLCONFIG=$fragment kmake -s allnoconfig >&2
@@ -66,7 +70,7 @@ done <"$fragment"
 [ "$missing" -eq 0 ] || exit 1
 say "building vmlinux and the module build tree (-j$jobs)"
 start=$(date +%s)
-kmake -s -j"$jobs" vmlinux modules_prepare >&2
+kmake -s -j"$jobs" vmlinux modules >&2
 say "built in $(( $(date +%s) - start )) s"
-touch "$out/.done"
+touch "$out/.done-$config_key"
 echo "$out/build"

@@ -25,9 +25,7 @@ if wy_board_entry pugixml "$key"; then
 fi
 out=$entry
 
-wy_deb_source pugixml "$version" "$out/src"
-src=$(find "$out/src" -mindepth 1 -maxdepth 1 -type d -name 'pugixml-*' | head -n 1)
-[ -n "$src" ] || { echo "pugixml-build: the source was not unpacked" >&2; exit 1; }
+src=$(wy_deb_source pugixml "$version" "$out/src")
 mkdir -p "$out/include" "$out/lib"
 cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$out/include/"
 ${cross}g++ -std=c++20 -Os -fPIC -ffunction-sections -fdata-sections -c "$src/src/pugixml.cpp" \

@@ -32,11 +32,14 @@ class Board:
         return self.ok(f"hexdump -v -e '1/1 \"%02x\"' -s {offset} -n {length} {dev}").strip()
 
     def power_cycle(self):
+        # The kernel log goes with the power; read it first.
+        assert self.kernel_splats() == []
         self.strategy.transition("off")
         self.strategy.transition("shell")
 
     def reboot_by(self, cmd, timeout=300):
         """Runs a command that ends in a reboot and waits for the next shell."""
+        assert self.kernel_splats() == []
         self.shell.console.sendline(cmd)
         # The next boot's first kernel line, then its shell.
         self.shell.console.expect("Linux version", timeout=timeout)
@@ -55,6 +58,7 @@ def board(target, strategy):
 
 @pytest.fixture(autouse=True)
 def clean_kernel_log(board):
-    """Every test leaves a kernel log without a splat."""
+    """Every test leaves a kernel log without a splat. (labgrid's shell turns
+    the console's kernel messages down, so the log is read on the board.)"""
     yield
     assert board.kernel_splats() == []

@@ -41,7 +41,8 @@ def test_firmware_upgrade_carried_through_a_reboot_keeps_romd(board):
     # A broken first block, then the upgrade: the image is back after the reboot.
     board.ok("head -c 65536 /dev/zero > /tmp/zero.bin && mtd -f write /tmp/zero.bin wylinux")
     assert md5(board, "/dev/mtd2", WYLINUX_IMAGE) != image
-    board.reboot_by("wyapi set System_Entry upgrade_fw 1 && wyapi set WebCurSet_Entry UploadFileType 1"
+    board.reboot_by("wyapi set System_Entry upgrade_fw 1 && wyapi set System_Entry reboot_type 1"
+                    " && wyapi set WebCurSet_Entry UploadFileType 1"
                     " && wyapi commit System_Entry")
     assert md5(board, "/dev/mtd2", WYLINUX_IMAGE) == image
     assert board.sh("wyci romd show crc")[0] == romd

@@ -18,12 +18,12 @@ def test_partitions_are_the_devices_layout(board):
     assert board.hex("/dev/mtd3", 0, 64) == board.hex("/dev/mtd2", 0x7B0000, 64)
 
 
-# (what is written to /proc/wysoc/wyci_cmd, the slot read back)
+# (what is written to /proc/wysoc/wyci_cmd as a printf format, the slot read back)
 NODE_CASES = [
     ("wyci ATBT 1", "5"),
     ("wyci ATDumpROMMRD", "2"),
     ("adsl_diag romd show", "11"),
-    ("wyci\tdoRomfileInfo\n", "12"),
+    ("wyci\\tdoRomfileInfo\\n", "12"),
     ("wyci NoSuchCommand", "0"),
     ("wyci", "0"),
     ("wyci atbt", "0"),
@@ -32,7 +32,7 @@ NODE_CASES = [
 
 @pytest.mark.parametrize("line,slot", NODE_CASES)
 def test_command_node_answers_the_slot_of_the_line(board, line, slot):
-    board.ok(f"printf '%s' '{line}' > /proc/wysoc/wyci_cmd")
+    board.ok(f"printf '{line}' > /proc/wysoc/wyci_cmd")
     assert board.ok("cat /proc/wysoc/wyci_cmd") == slot
 
 
