@@ -63,3 +63,14 @@ def test_module_unloads_and_loads_cleanly(board):
     board.ok("insmod /lib/modules/wysoc.ko")
     board.ok("echo 'wyci ATBT 1' > /proc/wysoc/wyci_cmd")
     assert board.ok("cat /proc/wysoc/wyci_cmd") == "5"
+
+
+def test_module_leaks_nothing(board):
+    if board.sh("test -e /sys/kernel/debug/kmemleak")[1] != 0:
+        pytest.skip("this kernel has no kmemleak")
+    for _ in range(3):
+        board.ok("rmmod wysoc && insmod /lib/modules/wysoc.ko")
+        board.ok("echo 'wyci ATBT 1' > /proc/wysoc/wyci_cmd && cat /proc/wysoc/wyci_cmd")
+    # An object counts as leaked once two scans in a row find no reference.
+    board.ok("echo scan > /sys/kernel/debug/kmemleak && sleep 6 && echo scan > /sys/kernel/debug/kmemleak")
+    assert board.ok("cat /sys/kernel/debug/kmemleak") == ""
