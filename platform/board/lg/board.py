@@ -17,6 +17,7 @@ import termios
 import tty
 
 from labgrid import Environment
+from pexpect import TIMEOUT
 
 RUN_TIMEOUT = 600  # a firmware upgrade on the emulated board takes a while
 ESCAPE = b"\x1d"  # Ctrl-]
@@ -51,7 +52,7 @@ def console(env):
                 serial.write(data)
             try:
                 data = serial.read(size=4096, timeout=0.05)
-            except TimeoutError:
+            except TIMEOUT:  # nothing to show this time
                 data = b""
             if data:
                 os.write(sys.stdout.fileno(), data)
