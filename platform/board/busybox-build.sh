@@ -24,11 +24,7 @@ binary=$(apt-cache policy busybox | sed -n 's/^ *Candidate: //p')
 version=$(apt-cache show "busybox=$binary" | sed -n 's/^Source: busybox (\(.*\))$/\1/p' | head -n 1)
 version=${version:-$binary}
 key=$( (echo "$version"; ${cross}gcc --version | head -n 1; echo "recipe $recipe") | sha256sum | cut -c1-16)
-if wy_board_entry busybox "$key"; then
-  say "cached in $entry"
-  echo "$entry/busybox"
-  exit 0
-fi
+wy_board_reuse busybox "$key" busybox
 out=$entry
 
 src=$(wy_deb_source busybox "$version" "$out/src")

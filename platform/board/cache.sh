@@ -22,3 +22,12 @@ wy_board_entry() {  # wy_board_entry KIND KEY
   flock 9
   [ -f "$entry/.done" ]
 }
+
+# wy_board_entry, and when the entry is complete: prints ENTRY/RESULT (ENTRY
+# when RESULT is empty) and ends the calling script.
+wy_board_reuse() {  # wy_board_reuse KIND KEY [RESULT]
+  wy_board_entry "$1" "$2" || return 0
+  printf -- '-- %s: cached in %s\n' "$1" "$entry" >&2
+  echo "$entry${3:+/$3}"
+  exit 0
+}

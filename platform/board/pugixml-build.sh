@@ -13,16 +13,10 @@ cross=mips-linux-gnu-
 # Raised whenever the way it is built changes: part of the cache key.
 recipe=1
 
-say() { printf -- '-- pugixml: %s\n' "$*" >&2; }
-
 version=$(dpkg-query -W -f='${Version}' libpugixml-dev 2>/dev/null || true)
 [ -n "$version" ] || { echo "pugixml-build: libpugixml-dev is not installed" >&2; exit 1; }
 key=$( (echo "$version"; ${cross}g++ --version | head -n 1; echo "recipe $recipe") | sha256sum | cut -c1-16)
-if wy_board_entry pugixml "$key"; then
-  say "cached in $entry"
-  echo "$entry"
-  exit 0
-fi
+wy_board_reuse pugixml "$key"
 out=$entry
 
 src=$(wy_deb_source pugixml "$version" "$out/src")
