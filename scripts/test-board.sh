@@ -42,7 +42,7 @@ step "gwsim board: create, start, run, stop"
 cmp -s "$dev/flash.bin" <("$gwsim" create "$work/fuse" >/dev/null && cat "$work/fuse/flash.bin") ||
   fail "a new board's flash is not the image a new FUSE device gets"
 rm -rf "$work/fuse"
-status=0; "$gwsim" board run "$dev" -- true || status=$?
+status=0; "$gwsim" board run "$dev" -- true 2>/dev/null || status=$?
 [ "$status" -eq 125 ] || fail "run on a stopped board gave $status, not 125"
 "$gwsim" board start "$dev"
 # (command, expected output, expected status)
