@@ -74,3 +74,32 @@ def test_module_leaks_nothing(board):
     # An object counts as leaked once two scans in a row find no reference.
     board.ok("echo scan > /sys/kernel/debug/kmemleak && sleep 6 && echo scan > /sys/kernel/debug/kmemleak")
     assert board.ok("cat /sys/kernel/debug/kmemleak") == ""
+
+
+# The flash tool on the kernel's MTD devices: (arguments, status, what "romd"
+# /dev/mtd3 holds afterwards as (offset, hex) pairs). /tmp/a is 100 bytes of
+# 0xA5, /tmp/big one byte more than the partition.
+FLASH_TOOL_CASES = [
+    ("-f erase romd", 0, [(0, "ff" * 64), (0xFFC0, "ff" * 64)]),
+    ("-f write /tmp/a romd", 0, [(0, "a5" * 100), (100, "ff" * 64)]),
+    # Writing again erases first: a plain program would leave old AND new.
+    ("-f write /tmp/b romd", 0, [(0, "5a" * 100), (100, "ff" * 64)]),
+    ("-rf write /tmp/big romd", 1, [(0, "5a" * 100)]),
+    ("-f write /tmp/a nosuch", 1, [(0, "5a" * 100)]),
+    ("-f erase rom", 1, [(0, "5a" * 100)]),
+    ("-f erase romd", 0, [(0, "ff" * 100)]),
+]
+
+
+def test_flash_tool_erases_and_programs_through_mtd(board):
+    board.ok("head -c 100 /dev/zero | tr '\\0' '\\245' > /tmp/a"
+             " && head -c 100 /dev/zero | tr '\\0' 'Z' > /tmp/b"
+             " && head -c 65537 /dev/zero > /tmp/big")
+    wylinux_end = board.hex("/dev/mtd2", 0x7AFFC0, 64)
+    for args, status, expect in FLASH_TOOL_CASES:
+        assert board.sh(f"mtd {args}")[1] == status, args
+        for at, value in expect:
+            assert board.hex("/dev/mtd3", at, len(value) // 2) == value, args
+    # Only ROM-D's block was touched.
+    assert board.hex("/dev/mtd2", 0x7AFFC0, 64) == wylinux_end
+    board.ok("rm /tmp/a /tmp/b /tmp/big")
