@@ -10,34 +10,31 @@
 
 namespace gwsim {
 
-inline bool pread_all(int fd, uint8_t *p, size_t n, off_t at)
+// Calls op(done) (a transfer of what is left after `done` bytes) until all n
+// bytes are through; false on an error or end of file.
+template <typename Op>
+inline bool transfer_all(size_t n, Op op)
 {
-    while (n > 0) {
-        ssize_t r = pread(fd, p, n, at);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = op(done);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
             return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        at += r;
+        done += static_cast<size_t>(r);
     }
     return true;
 }
 
+inline bool pread_all(int fd, uint8_t *p, size_t n, off_t at)
+{
+    return transfer_all(n, [&](size_t done) { return pread(fd, p + done, n - done, at + off_t(done)); });
+}
+
 inline bool pwrite_all(int fd, const uint8_t *p, size_t n, off_t at)
 {
-    while (n > 0) {
-        ssize_t r = pwrite(fd, p, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        at += r;
-    }
-    return true;
+    return transfer_all(n, [&](size_t done) { return pwrite(fd, p + done, n - done, at + off_t(done)); });
 }
 
 } // namespace gwsim
