@@ -103,3 +103,22 @@ def test_flash_tool_erases_and_programs_through_mtd(board):
     # Only ROM-D's block was touched.
     assert board.hex("/dev/mtd2", 0x7AFFC0, 64) == wylinux_end
     board.ok("rm /tmp/a /tmp/b /tmp/big")
+
+
+# What the bridge module's board needs of the kernel: (command, a line its
+# output holds). BusyBox's ip names no veth peer; the kernel calls it vethN.
+NETWORK_CASES = [
+    ("ip link add wybr0 type bridge && ip link add wyv0 type veth && ip link set wyv0 master wybr0"
+     " && ip -o link show wyv0", "master wybr0"),
+    ("ip link set wybr0 up && ip -6 addr show dev lo", "inet6 ::1/128"),
+    # A new network namespace holds its loopback device alone.
+    ("unshare -n ip -o link | wc -l", "1"),
+    ("cat /proc/net/packet", "sk"),
+    ("ip link del wyv0 && ip link del wybr0 && ip -o link | grep -c wy || true", "0"),
+]
+
+
+@pytest.mark.parametrize("cmd,line", NETWORK_CASES, ids=[c[0].split(" && ")[0] for c in NETWORK_CASES])
+def test_kernel_has_the_network_the_bridge_module_needs(board, cmd, line):
+    out = board.ok(cmd)
+    assert any(line in l for l in out.splitlines()), out
