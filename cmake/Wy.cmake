@@ -47,11 +47,12 @@ endfunction()
 # (userfs/bin, userfs/cgi-bin, lib, sbin ...) and stage a copy in
 # ${CMAKE_BINARY_DIR}/fwroot/<dir>, the tree a simulated gateway is created from.
 # "sim" marks a platform stand-in: staged for the simulator, installed only with
-# the "sim" component, never part of the firmware component.
+# the "sim" component, never part of the firmware component; "board" likewise
+# marks what the board carries beside the firmware.
 function(wy_install target dir)
   set(component firmware)
-  if(ARGC GREATER 2 AND ARGV2 STREQUAL "sim")
-    set(component sim)
+  if(ARGC GREATER 2)
+    set(component ${ARGV2})
   endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")

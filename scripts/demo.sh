@@ -3,10 +3,26 @@
 # gateway in a temporary directory, shows it at work, and always stops it.
 # Each step is one `step` line followed by commands run inside the gateway
 # with `in_gw`; append new steps before the end.
+#   --board           also run the production line on the emulated board (its
+#                     kernel, real MTD flash), through its serial console with
+#                     labgrid; the first build of its kernel takes a while
+#   --board-env FILE  the same on the board a labgrid environment names (a real
+#                     unit: platform/board/real-unit.yaml)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 jobs=$(nproc)
+board=
+board_env=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --board) board=1 ;;
+    --board-env) [ $# -ge 2 ] || { echo "demo: --board-env needs a file" >&2; exit 2; }
+                 board=1; board_env=$(realpath "$2"); shift ;;
+    *) echo "usage: scripts/demo.sh [--board | --board-env FILE]" >&2; exit 2 ;;
+  esac
+  shift
+done
 
 bash scripts/setup.sh
 echo "demo: building in build/ (log: build/demo-build.log)"
@@ -24,6 +40,7 @@ gw=$work/gw
 
 cleanup() {
   "$gwsim" stop "$gw" >/dev/null 2>&1 || true
+  "$gwsim" board stop "$work/board" >/dev/null 2>&1 || true
   if grep -q " $gw/" /proc/self/mountinfo; then
     echo "demo: $gw is still mounted; left in place" >&2
   else
@@ -130,3 +147,19 @@ if curl -s -o /dev/null "${url}index.html"; then
   exit 1
 fi
 echo "the web interface stopped with it"
+
+if [ -n "$board" ]; then
+  step "production line on the board, through its serial console (labgrid)"
+  if [ -z "$board_env" ]; then
+    echo "demo: building the board (log: build/demo-board.log)"
+    if ! { { [ -d build-mips-fw/fwimage ] || bash scripts/firmware-tree.sh; } &&
+           bash platform/board/board-build.sh "$top/build/board"; } >build/demo-board.log 2>&1; then
+      tail -n 40 build/demo-board.log >&2
+      echo "demo: the board build failed" >&2
+      exit 1
+    fi
+    "$gwsim" board create "$work/board"
+    board_env=$work/board/labgrid.yaml
+  fi
+  /usr/bin/python3 platform/board/lg/production.py "$board_env"
+fi

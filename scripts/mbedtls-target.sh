@@ -15,6 +15,9 @@ out=${1:-${WY_MBEDTLS_TARGET:-$top/build-mbedtls-mips}}
 triple=mips-linux-gnu
 config=$top/certsubj/mbedtls/target_config.h
 
+# shellcheck source=scripts/deb-source.sh
+. "$top/scripts/deb-source.sh"
+
 say() { printf -- '-- mbedtls: %s\n' "$*" >&2; }
 
 version=$(dpkg-query -W -f='${Version}' libmbedtls-dev)
@@ -31,25 +34,7 @@ fi
 
 src=$out/src/mbedtls-$upstream
 if [ ! -f "$out/src/.unpacked-$version" ]; then
-  # deb-src entries for the suite the system runs, once.
-  if ! apt-cache showsrc "mbedtls=$version" 2>/dev/null | grep -q '^Package: mbedtls'; then
-    # The same archives the system installs from, as source entries.
-    list=/etc/apt/sources.list.d/wy-deb-src
-    if [ -r /etc/apt/sources.list.d/debian.sources ]; then
-      say "adding deb-src entries ($list.sources)"
-      sed 's/^Types:.*$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$list.sources"
-    elif [ -r /etc/apt/sources.list ]; then
-      say "adding deb-src entries ($list.list)"
-      sed -n 's/^deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$list.list"
-    else
-      echo "mbedtls-target: no apt sources to derive deb-src entries from" >&2
-      exit 1
-    fi
-    apt-get update -qq
-  fi
-  say "fetching Debian's source package mbedtls $version"
-  rm -rf "$out/src" && mkdir -p "$out/src"
-  (cd "$out/src" && apt-get source -qq "mbedtls=$version" >&2)
+  wy_deb_source mbedtls "$version" "$out/src" >/dev/null
   [ -d "$src" ] || { echo "mbedtls-target: $src was not unpacked" >&2; exit 1; }
   touch "$out/src/.unpacked-$version"
 fi

@@ -16,6 +16,9 @@ packages=(
   lighttpd chromium chromium-driver python3-selenium curl
   hyperfine # the all-pages benchmark only
   wrk # the web interface's load benchmark
+  # the board: its kernel, QEMU's malta, labgrid and pytest for Debian's python3
+  linux-source-6.1 flex bison bc libssl-dev libelf-dev cpio xz-utils
+  qemu-system-mips python3-labgrid python3-pytest
 )
 
 missing=()

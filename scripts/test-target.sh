@@ -172,13 +172,8 @@ footprint_selftest
 
 step "firmware build in $firmware"
 footprint_rc=0
-if cmake -S . -B "$firmware" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" \
-     -DCMAKE_BUILD_TYPE=MinSizeRel -DWY_SYSROOT_PREFIX=OFF -DWY_BUILD_TESTS=OFF \
-     -DWY_MBEDTLS_ROOT="$mbedtls_root" >/dev/null &&
-   cmake --build "$firmware" -j "$jobs"; then
+if bash scripts/firmware-tree.sh "$mbedtls_root"; then
   step "footprint of the firmware tree"
-  rm -rf "$firmware/fwimage"
-  cmake --install "$firmware" --component firmware --prefix "$firmware/fwimage" >/dev/null
   map=()
   [ ! -f "$firmware/cgi/pages/wycgi.map" ] || map=(--map "$firmware/cgi/pages/wycgi.map")
   python3 scripts/footprint.py "$firmware/fwimage" --expect "$firmware/deliverables.txt" "${map[@]}" \

@@ -7,6 +7,8 @@
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (build-san/),
 #   3. a short run of every libFuzzer target under ASan and UBSan (build-fuzz/, clang),
 #   4. the target stage: big-endian MIPS build, tests under qemu, footprint check,
+#   4b. the board stage: the firmware on the emulated big-endian MIPS board with
+#      its own kernel and real MTD flash, driven by labgrid (scripts/test-board.sh),
 #   5. the kernel module's build check against the installed kernel headers,
 #   6. the browser stage: every table page in headless Chromium (scripts/test-browser.sh).
 set -euo pipefail
@@ -45,6 +47,9 @@ ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure --no-tests=er
 
 stage "target: big-endian MIPS build, tests under qemu-mips, footprint check"
 WY_NATIVE_BUILD="$alone/build" "$top/scripts/test-target.sh"
+
+stage "board: the firmware on the emulated MIPS board (kernel 6.1, MTD flash), through labgrid"
+WY_NATIVE_BUILD="$alone/build" "$top/scripts/test-board.sh"
 
 stage "kernel module built against the installed kernel headers"
 "$top/kmod/v6snoop/kbuild-check.sh"

@@ -4,6 +4,7 @@
 //                                        from the partition's start, verify
 //   mtd [-f] erase PARTITION             erase the whole partition to 0xFF
 // -f and -r are accepted as the real tool's flags and change nothing here.
+// Built for the board (WY_MTD_DEVICES) it works on the kernel's MTD devices.
 // Any failure: message on stderr, status 1, flash unchanged.
 // A write goes block by block, erasing each block right before programming
 // it. Tests cut the power in the middle of one: the file flash.cut beside the
@@ -14,6 +15,9 @@
 #include "callrec.h"
 #include "flashimg.h"
 #include "layout.h"
+#ifdef WY_MTD_DEVICES
+#include "mtddev.h"
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -97,10 +101,14 @@ gwsim::PowerCut armed_cut(const std::string &root)
 
 int main(int argc, char **argv)
 {
+#ifdef WY_MTD_DEVICES
+    const char *root = ""; // the board: its own /proc/mtd and /dev/mtdN
+#else
     const char *root = gwsim::standin_root("mtd");
     if (!root)
         return 1;
     gwsim::record_call(root, "mtd", argc - 1, argv + 1);
+#endif
 
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i)
@@ -119,9 +127,15 @@ int main(int argc, char **argv)
     const gwsim::Partition *part = find_partition(root, part_name, error);
     if (!part)
         return fail(error);
+#ifdef WY_MTD_DEVICES
+    gwsim::MtdDevice image;
+    if (!image.open(*part, true, error))
+        return fail(error);
+#else
     gwsim::FlashImage image;
     if (!image.open(std::string(root) + "/../flash.bin", true, error))
         return fail(error);
+#endif
 
     if (verb == "erase") {
         if (!image.erase(part->offset, part->size, error))

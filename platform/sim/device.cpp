@@ -2,6 +2,8 @@
 
 #include "firmware.h"
 #include "flashimg.h"
+#include "hostproc.h"
+#include "newflash.h"
 #include "profile.h"
 #include "web.h"
 
@@ -35,36 +37,7 @@ constexpr const char *kHostTools[] = {
     "false", "dd", "od", "hexdump", "grep", "sed", "head", "tail", "wc", "touch", "test",
     "printf", "cmp", "kill", "ps"};
 
-constexpr const char *kDefaultAdslInfo =
-    "ADSL link status: up\n"
-    "Modulation: G.992.5 (ADSL2+)\n"
-    "Annex: A\n"
-    "Near-end SNR margin: 9.5 dB\n"
-    "Far-end SNR margin: 10.1 dB\n"
-    "Near-end attenuation: 18.0 dB\n"
-    "Far-end attenuation: 9.5 dB\n"
-    "Downstream rate: 16000 kbps\n"
-    "Upstream rate: 1024 kbps\n";
-
 void say(const std::string &msg) { std::fprintf(stderr, "gwsim: %s\n", msg.c_str()); }
-
-bool write_text(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
-}
-
-bool read_text(const std::string &path, std::string &text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
 
 bool safe_path(const std::string &p)
 {
@@ -113,54 +86,11 @@ bool fusermount(const std::vector<const char *> &args)
     return WIFEXITED(st) && WEXITSTATUS(st) == 0;
 }
 
-pid_t read_pid(const DevicePaths &d)
-{
-    std::string text;
-    if (!read_text(d.pidfile(), text))
-        return 0;
-    long v = std::strtol(text.c_str(), nullptr, 10);
-    return v > 0 && v < INT_MAX ? static_cast<pid_t>(v) : 0;
-}
-
-// Alive and not a zombie (a container's init may not reap).
-bool alive(pid_t pid)
-{
-    std::string stat;
-    if (pid <= 0 || !read_text("/proc/" + std::to_string(pid) + "/stat", stat))
-        return false;
-    size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z' &&
-           stat[paren + 2] != 'X';
-}
-
 // The process is this device's daemon (guards against a reused pid).
 bool is_our_daemon(pid_t pid, const DevicePaths &d)
 {
-    std::string cmdline;
-    if (!alive(pid) || !read_text("/proc/" + std::to_string(pid) + "/cmdline", cmdline))
-        return false;
-    std::vector<std::string> args;
-    std::string cur;
-    for (char c : cmdline) {
-        if (c == '\0') {
-            args.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
+    std::vector<std::string> args = process_args(pid);
     return args.size() >= 3 && args[1] == "serve" && args[2] == d.dir;
-}
-
-bool wait_gone(pid_t pid, std::chrono::milliseconds limit)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (alive(pid)) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 bool mounts_answer(const DevicePaths &d)
@@ -174,7 +104,7 @@ bool mounts_answer(const DevicePaths &d)
 // Kills a leftover daemon and unmounts whatever is still mounted.
 void clean_stale(const DevicePaths &d)
 {
-    pid_t pid = read_pid(d);
+    pid_t pid = read_pid_file(d.pidfile());
     if (is_our_daemon(pid, d)) {
         kill(pid, SIGKILL);
         wait_gone(pid, std::chrono::seconds(5));
@@ -312,29 +242,20 @@ int create_device(const DevicePaths &d, const CreateOptions &opt)
         say(d.dir + " already holds a device (" + d.root() + " exists)");
         return 1;
     }
-    Profile profile;
-    if (!opt.profile_file.empty()) {
-        std::string text, error;
-        if (!read_text(opt.profile_file, text)) {
-            say("cannot read profile " + opt.profile_file + ": " + std::strerror(errno));
-            return 1;
-        }
-        if (!apply_profile(text, profile, error)) {
-            say(opt.profile_file + ": " + error);
-            return 1;
-        }
-    }
-    FlashContents contents;
-    std::string flash_error;
-    if (!flash_contents(profile, opt, contents, flash_error)) {
-        say(flash_error);
+    NewFlash flash;
+    if (!prepare_flash(opt, flash))
         return 1;
-    }
     std::string table = opt.cmdtable_file.empty() ? self_dir() + "/../share/gwsim/cmdtable.txt"
                                                   : opt.cmdtable_file;
-    std::string table_text;
+    std::string table_text, adslinfo_text;
     if (!read_text(table, table_text)) {
         say("cannot read the command table " + table);
+        return 1;
+    }
+    // The line's state a new device reports; the board's module has the same.
+    const std::string adslinfo = self_dir() + "/../share/gwsim/adslinfo.txt";
+    if (!read_text(adslinfo, adslinfo_text)) {
+        say("cannot read " + adslinfo);
         return 1;
     }
     const std::string r = d.root();
@@ -356,12 +277,9 @@ int create_device(const DevicePaths &d, const CreateOptions &opt)
             return 1;
 
     std::string error;
-    FlashImage image;
-    auto boot = bootloader_image(profile);
     if (!write_text(r + "/proc/mtd", proc_mtd_text()) || !write_text(d.cmdtable(), table_text) ||
-        !write_text(d.adslinfo(), kDefaultAdslInfo) || !write_text(d.calls(), "") ||
-        !create_erased_image(d.flash(), error) || !image.open(d.flash(), true, error) ||
-        !image.poke(kPartitions[0].offset, boot, error) || !fill_flash(image, contents, error)) {
+        !write_text(d.adslinfo(), adslinfo_text) || !write_text(d.calls(), "") ||
+        !write_flash(flash, d.flash(), error)) {
         say("cannot set up " + d.dir + (error.empty() ? "" : ": " + error));
         return 1;
     }
@@ -381,7 +299,7 @@ int start_device(const DevicePaths &d, pid_t owner)
 {
     if (!is_device(d))
         return 1;
-    if (is_our_daemon(read_pid(d), d) && mounts_answer(d))
+    if (is_our_daemon(read_pid_file(d.pidfile()), d) && mounts_answer(d))
         return 0;
     clean_stale(d);
 
@@ -429,14 +347,14 @@ int start_device(const DevicePaths &d, pid_t owner)
 
 bool device_running(const DevicePaths &d)
 {
-    return is_our_daemon(read_pid(d), d) && mounts_answer(d);
+    return is_our_daemon(read_pid_file(d.pidfile()), d) && mounts_answer(d);
 }
 
 int stop_device(const DevicePaths &d)
 {
     // The web server goes with the gateway.
     bool ok = stop_web(d) == 0;
-    pid_t pid = read_pid(d);
+    pid_t pid = read_pid_file(d.pidfile());
     bool ours = is_our_daemon(pid, d);
     for (const auto &mp : {d.dev_mount(), d.proc_mount()})
         if (is_mounted(mp) && !unmount(mp)) {

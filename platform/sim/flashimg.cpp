@@ -1,5 +1,6 @@
 #include "flashimg.h"
 
+#include "fdio.h"
 #include "layout.h"
 
 #include <algorithm>
@@ -34,36 +35,6 @@ private:
 std::string errtext(const char *what)
 {
     return std::string(what) + ": " + std::strerror(errno);
-}
-
-bool pread_all(int fd, uint8_t *p, size_t n, off_t at)
-{
-    while (n > 0) {
-        ssize_t r = pread(fd, p, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        at += r;
-    }
-    return true;
-}
-
-bool pwrite_all(int fd, const uint8_t *p, size_t n, off_t at)
-{
-    while (n > 0) {
-        ssize_t r = pwrite(fd, p, n, at);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        at += r;
-    }
-    return true;
 }
 
 } // namespace

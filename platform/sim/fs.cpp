@@ -8,6 +8,7 @@
 #include "cmdtable.h"
 #include "device.h"
 #include "flashimg.h"
+#include "hostproc.h"
 #include "layout.h"
 #include "web.h"
 
@@ -32,8 +33,6 @@ namespace {
 
 constexpr size_t kMaxLine = 4096;       // a command node write beyond this is refused
 constexpr size_t kMaxAdslInfo = 65536;
-
-bool read_file(const std::string &path, std::string &text);
 
 // ---- /proc/wysoc ------------------------------------------------------------
 
@@ -111,7 +110,7 @@ int proc_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_
 CmdRefusal current_refusal()
 {
     std::string text;
-    if (!read_file(proc_state().refuse_path, text))
+    if (!read_text(proc_state().refuse_path, text))
         return CmdRefusal::none;
     return cmd_refusal(text);
 }
@@ -428,17 +427,6 @@ bool mount_one(Mount &m, const fuse_operations &ops, void *state, const char *fs
     return true;
 }
 
-bool read_file(const std::string &path, std::string &text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
-
 int open_owner(pid_t owner)
 {
     if (owner <= 0)
@@ -456,7 +444,7 @@ int serve_device(const DevicePaths &d, pid_t owner)
     proc.adslinfo_path = d.adslinfo();
     proc.cmdlog_path = d.cmdlog();
     proc.refuse_path = d.cmd_refuse();
-    if (!read_file(d.cmdtable(), text) || !parse_cmdtable(text, proc.table, error)) {
+    if (!read_text(d.cmdtable(), text) || !parse_cmdtable(text, proc.table, error)) {
         std::fprintf(stderr, "gwsim: command table %s: %s\n", d.cmdtable().c_str(),
                      error.empty() ? std::strerror(errno) : error.c_str());
         return 1;

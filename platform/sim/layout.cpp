@@ -16,6 +16,18 @@ std::string proc_mtd_text()
     return text;
 }
 
+std::string mtdparts_text(std::string_view device)
+{
+    std::string text(device);
+    for (size_t i = 0; i < kPartitions.size(); ++i) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%uk@0x%x(%s)", i ? "," : ":",
+                      kPartitions[i].size / 1024, kPartitions[i].offset, kPartitions[i].name);
+        text += part;
+    }
+    return text;
+}
+
 const Partition *partition_by_name(std::string_view proc_mtd, std::string_view name)
 {
     while (!proc_mtd.empty()) {

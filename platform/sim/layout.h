@@ -47,6 +47,10 @@ struct DevicePaths {
 // The /proc/mtd text the kernel would print for kPartitions.
 std::string proc_mtd_text();
 
+// kPartitions as the kernel's mtdparts= option for the MTD device `device`:
+// every partition with its offset, since "romd" lies inside "wylinux".
+std::string mtdparts_text(std::string_view device);
+
 // The partition that a /proc/mtd text lists under exactly `name` (the quoted
 // field), by its mtdN number; nullptr when no line names it or N is not one
 // of kPartitions.

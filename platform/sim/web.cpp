@@ -1,6 +1,7 @@
 #include "web.h"
 
 #include "device.h"
+#include "hostproc.h"
 #include "webuser.h"
 
 #include <arpa/inet.h>
@@ -37,34 +38,6 @@ std::string conffile(const DevicePaths &d) { return web_dir(d) + "/lighttpd.conf
 std::string urlfile(const DevicePaths &d) { return web_dir(d) + "/url"; }
 std::string keyfile(const DevicePaths &d) { return web_dir(d) + "/key"; }
 
-bool read_text(const std::string &path, std::string &text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
-
-bool write_text(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
-}
-
-bool alive(pid_t pid)
-{
-    std::string stat;
-    if (pid <= 0 || !read_text("/proc/" + std::to_string(pid) + "/stat", stat))
-        return false;
-    size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z' &&
-           stat[paren + 2] != 'X';
-}
-
 // The process is the server this device started (guards against a reused pid).
 bool is_our_server(pid_t pid, const DevicePaths &d)
 {
@@ -73,56 +46,6 @@ bool is_our_server(pid_t pid, const DevicePaths &d)
         return false;
     return cmdline.find("lighttpd") != std::string::npos &&
            cmdline.find(conffile(d) + '\0') != std::string::npos;
-}
-
-pid_t read_pid(const DevicePaths &d)
-{
-    std::string text;
-    if (!read_text(pidfile(d), text))
-        return 0;
-    long v = std::strtol(text.c_str(), nullptr, 10);
-    return v > 0 && v < INT_MAX ? static_cast<pid_t>(v) : 0;
-}
-
-bool wait_gone(pid_t pid, std::chrono::milliseconds limit)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (alive(pid)) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-bool is_v6(const std::string &address) { return address.find(':') != std::string::npos; }
-
-// A port nobody listens on at the moment; 0 when none can be had.
-int free_port(const std::string &address)
-{
-    int fd = socket(is_v6(address) ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_storage ss{};
-    socklen_t len;
-    if (is_v6(address)) {
-        auto *a = reinterpret_cast<sockaddr_in6 *>(&ss);
-        a->sin6_family = AF_INET6;
-        a->sin6_addr = in6addr_loopback;
-        len = sizeof *a;
-    } else {
-        auto *a = reinterpret_cast<sockaddr_in *>(&ss);
-        a->sin_family = AF_INET;
-        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        len = sizeof *a;
-    }
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr *>(&ss), len) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr *>(&ss), &len) == 0)
-        port = ntohs(is_v6(address) ? reinterpret_cast<sockaddr_in6 *>(&ss)->sin6_port
-                                    : reinterpret_cast<sockaddr_in *>(&ss)->sin_port);
-    close(fd);
-    return port;
 }
 
 // Inodes of the sockets process `pid` holds open.
@@ -307,7 +230,7 @@ int start_web(const DevicePaths &d, const WebOptions &opt)
         return 1;
     }
     std::string text;
-    if (is_our_server(read_pid(d), d)) {
+    if (is_our_server(read_pid_file(pidfile(d)), d)) {
         if (read_text(urlfile(d), text))
             std::fputs(text.c_str(), stdout);
         return 0;
@@ -385,7 +308,7 @@ int start_web(const DevicePaths &d, const WebOptions &opt)
 
 int stop_web(const DevicePaths &d)
 {
-    pid_t pid = read_pid(d);
+    pid_t pid = read_pid_file(pidfile(d));
     if (is_our_server(pid, d)) {
         kill(pid, SIGTERM);
         if (!wait_gone(pid, std::chrono::seconds(5))) {
