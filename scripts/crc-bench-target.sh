@@ -32,7 +32,10 @@ if [ ! -f zlib/crc32.c ]; then
   rm -rf zlib && mkdir zlib
   tar xf zlib_*.orig.tar.* -C zlib --strip-components=1
 fi
-flags=(-O2 -DNDEBUG)
+# qemu cannot chain the translated blocks of a loop that straddles a 4 KiB
+# page, which about halves that loop's speed: every function starts a page of
+# its own, on both sides, so that neither wins by where the linker put it.
+flags=(-O2 -DNDEBUG -falign-functions=4096)
 mips-linux-gnu-gcc "${flags[@]}" -Izlib -c zlib/crc32.c -o zlib_crc32.o
 mips-linux-gnu-g++ "${flags[@]}" -std=c++20 -Izlib -I"$repo/wyci/flashlib" \
   "$repo/wyci/flashlib/bench/crc_loop.cpp" "$repo/wyci/flashlib/crc32.cpp" zlib_crc32.o -static -o crc_loop
