@@ -129,11 +129,10 @@ extern "C" int fastlz_compress(const void *input, int length, void *output)
 
     uint32_t anchor = 0; // first input byte not yet written
     // Matches start with four equal bytes: a three-byte match saves at most
-    // one byte and costs a control byte more than the literals around it, so
-    // leaving them out loses almost nothing on configuration text and halves
-    // the matches to write. A match may not cover the last input byte, so
-    // that the stream ends with a literal run as decoders of every release
-    // expect.
+    // one byte, and taken greedily it often spoils a longer match just after
+    // it, so configuration text compresses as well without them, with fewer
+    // matches to write. A match may not cover the last input byte, so that
+    // the stream ends with a literal run as decoders of every release expect.
     if (n >= kMinHashed + 2) {
         const uint8_t *match_end = in + n - 1;
         const uint32_t last_start = n - kMinHashed - 1;
