@@ -30,7 +30,7 @@ if [ ! -f lz4.c ]; then
 fi
 flags=(-O2 -DNDEBUG)
 mips-linux-gnu-gcc "${flags[@]}" -c lz4.c -o lz4.o
-mips-linux-gnu-g++ "${flags[@]}" -std=c++20 -I. -I"$repo/wyci/flashlib" \
+mips-linux-gnu-g++ "${flags[@]}" -std=c++20 -I. -I"$repo/wyci/flashlib" -I"$repo/common" \
   "$repo/wyci/flashlib/bench/codec_loop.cpp" "$repo/wyci/flashlib/fastlz.cpp" \
   "$repo/wyci/flashlib/fastlz_optimal.cpp" lz4.o -static -o codec_loop
 

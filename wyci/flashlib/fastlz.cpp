@@ -12,6 +12,7 @@ using namespace fastlz;
 constexpr int kHashLog = 13;
 constexpr uint32_t kHashSize = 1u << kHashLog; // 8192 entries
 constexpr uint32_t kWide = 16; // bytes the decoder copies at once
+constexpr uint32_t kMinHashed = 4; // bytes the fast tier's matches start with
 
 // Little-endian whatever the host, so both ends of the build write the same
 // streams.
@@ -25,9 +26,9 @@ inline uint32_t load_le32(const uint8_t *p)
     return v;
 }
 
-inline uint32_t hash_seq(uint32_t three_bytes)
+inline uint32_t hash_seq(uint32_t four_bytes)
 {
-    return (three_bytes * 2654435761u) >> (32 - kHashLog);
+    return (four_bytes * 2654435761u) >> (32 - kHashLog);
 }
 
 // Bytes that a[0..) and b[0..) have in common, b never reaching `b_end`;
@@ -76,6 +77,45 @@ inline void copy_forward(uint8_t *dst, const uint8_t *src, uint32_t n)
     }
 }
 
+// Writes the literals in[anchor..ip) and a match of `len` bytes `dist` back;
+// the output has room for the worst case up to `op_end`.
+inline uint8_t *put_sequence(uint8_t *op, const uint8_t *op_end, const uint8_t *in, uint32_t n,
+                             uint32_t anchor, uint32_t ip, uint32_t len, uint32_t dist)
+{
+    const uint32_t run = ip - anchor;
+    if (run == 0) {
+        // Matches mostly follow matches on configuration text.
+    } else if (run <= kMaxLiteralRun && n - anchor >= kMaxLiteralRun && op_end - op > ptrdiff_t(kMaxLiteralRun)) {
+        // A short run: one fixed-size copy, its tail overwritten by what
+        // follows.
+        *op = uint8_t(run - 1);
+        memcpy(op + 1, in + anchor, kMaxLiteralRun);
+        op += 1 + run;
+    } else {
+        op = put_literals(op, in + anchor, run);
+    }
+    if (len > kMaxMatch)
+        return put_match(op, len, dist);
+    // Both instruction forms without a branch on the length, which is as
+    // good as random: three bytes written, two or three kept. The third is
+    // within the worst-case output, since a literal run still follows.
+    const uint32_t code = dist - 1;
+    const bool is_short = len <= kMaxShortMatch;
+    op[0] = uint8_t((is_short ? (len - 2) << 5 : 7u << 5) | (code >> 8));
+    op[1] = uint8_t(is_short ? code : len - 9);
+    op[2] = uint8_t(code);
+    return op + 3 - is_short;
+}
+
+// Hash table entries are the low 16 bits of a position: the distance they
+// give back is exact within the window, and whatever they give is compared
+// before it is used. Half the size of whole positions, so the table stays in
+// the first-level cache beside the input.
+inline uint32_t distance_to(uint32_t ip, uint16_t entry)
+{
+    return uint16_t(ip - entry);
+}
+
 } // namespace
 
 extern "C" int fastlz_compress(const void *input, int length, void *output)
@@ -85,59 +125,39 @@ extern "C" int fastlz_compress(const void *input, int length, void *output)
     const uint8_t *in = static_cast<const uint8_t *>(input);
     uint8_t *op = static_cast<uint8_t *>(output);
     const uint32_t n = uint32_t(length);
+    const uint8_t *op_end = op + fastlz_bound(n);
 
-    uint32_t anchor = 0;
-    // A match may not cover the last input byte, so that the stream ends
-    // with a literal run as decoders of every release expect; the hash reads
-    // four bytes.
-    if (n >= 5) {
+    uint32_t anchor = 0; // first input byte not yet written
+    // Matches start with four equal bytes: a three-byte match saves at most
+    // one byte, and taken greedily it often spoils a longer match just after
+    // it, so configuration text compresses as well without them, with fewer
+    // matches to write. A match may not cover the last input byte, so that
+    // the stream ends with a literal run as decoders of every release expect.
+    if (n >= kMinHashed + 2) {
         const uint8_t *match_end = in + n - 1;
-        const uint32_t last_start = n - 4;
-        uint32_t table[kHashSize];
+        const uint32_t last_start = n - kMinHashed - 1;
+        uint16_t table[kHashSize];
         memset(table, 0, sizeof table);
         uint32_t ip = 1; // position 0 has nothing behind it
         while (ip <= last_start) {
-            const uint32_t seq = load_le32(in + ip) & 0xFFFFFFu;
+            const uint32_t seq = load_le32(in + ip);
             const uint32_t h = hash_seq(seq);
-            const uint32_t ref = table[h];
-            table[h] = ip;
-            // Stale or zero entries are harmless: candidates are compared.
-            if (ref >= ip || ip - ref > kMaxDistance || (load_le32(in + ref) & 0xFFFFFFu) != seq) {
+            const uint32_t dist = distance_to(ip, table[h]);
+            table[h] = uint16_t(ip);
+            if (dist - 1 >= kMaxDistance || load_le32(in + ip - dist) != seq) {
                 // Stretches without matches (compressed or random data) are
                 // crossed faster the longer they get.
                 ip += 1 + ((ip - anchor) >> 6);
                 continue;
             }
-            uint32_t len = kMinMatch + common_length(in + ref + kMinMatch, in + ip + kMinMatch, match_end);
-            uint32_t dist = ip - ref;
-            // One step of lazy evaluation: a longer match one byte on is
-            // worth the literal it costs.
-            if (ip + 1 <= last_start) {
-                const uint32_t next_seq = load_le32(in + ip + 1) & 0xFFFFFFu;
-                const uint32_t next_h = hash_seq(next_seq);
-                const uint32_t next_ref = table[next_h];
-                table[next_h] = ip + 1;
-                if (next_ref < ip + 1 && ip + 1 - next_ref <= kMaxDistance &&
-                    (load_le32(in + next_ref) & 0xFFFFFFu) == next_seq) {
-                    const uint32_t next_len = kMinMatch + common_length(in + next_ref + kMinMatch,
-                                                                        in + ip + 1 + kMinMatch, match_end);
-                    if (next_len > len) {
-                        ++ip;
-                        len = next_len;
-                        dist = ip - next_ref;
-                    }
-                }
-            }
-            op = put_literals(op, in + anchor, ip - anchor);
-            op = put_match(op, len, dist);
+            // Strides may have stepped over the match's first bytes.
+            while (ip > anchor && ip > dist && in[ip - 1] == in[ip - 1 - dist])
+                --ip;
+            const uint32_t len =
+                kMinHashed + common_length(in + ip - dist + kMinHashed, in + ip + kMinHashed, match_end);
+            op = put_sequence(op, op_end, in, n, anchor, ip, len, dist);
             ip += len;
             anchor = ip;
-            // The bytes just before the next position are the likeliest
-            // source of its match.
-            if (ip <= last_start + 1) {
-                table[hash_seq(load_le32(in + ip - 2) & 0xFFFFFFu)] = ip - 2;
-                table[hash_seq(load_le32(in + ip - 1) & 0xFFFFFFu)] = ip - 1;
-            }
         }
     }
     op = put_literals(op, in + anchor, n - anchor);

@@ -3,7 +3,9 @@
 // configurations that do not fit their partition otherwise.
 #include "flashlib.h"
 #include "fastlz_private.h"
+#include "owners.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -118,16 +120,10 @@ uint32_t emit_segment(const uint8_t *in, uint32_t begin, uint32_t size, const Se
     return begin + k;
 }
 
-} // namespace
-
-extern "C" int fastlz_compress_optimal(const void *input, int length, void *output)
+// The optimal parse of in[0..n) into op; returns the stream's length.
+uint32_t parse_optimal(const uint8_t *in, uint32_t n, uint8_t *op)
 {
-    if (!input || !output || length <= 0)
-        return 0;
-    const uint8_t *in = static_cast<const uint8_t *>(input);
-    uint8_t *op = static_cast<uint8_t *>(output);
-    const uint32_t n = uint32_t(length);
-
+    uint8_t *const start = op;
     uint32_t table[kHashSize];
     memset(table, 0, sizeof table);
     Segment seg;
@@ -137,5 +133,31 @@ extern "C" int fastlz_compress_optimal(const void *input, int length, void *outp
         plan_segment(size, seg);
         begin = emit_segment(in, begin, size, seg, op);
     }
-    return int(op - static_cast<uint8_t *>(output));
+    return uint32_t(op - start);
+}
+
+} // namespace
+
+// The parse is optimal only over the one candidate per position that its
+// hash of three bytes keeps, and only within a segment. The fast tier looks
+// for matches another way (four bytes, extended backwards) and now and then
+// finds sources this parse never sees, on data that repeats stretches of
+// binary, for instance. Its stream is written first and kept when it is not
+// longer, so the smallest tier is never larger than the fast one; it costs a
+// twentieth of the parse.
+extern "C" int fastlz_compress_optimal(const void *input, int length, void *output)
+{
+    if (!input || !output || length <= 0)
+        return 0;
+    const uint8_t *in = static_cast<const uint8_t *>(input);
+    const uint32_t n = uint32_t(length);
+    const int fast = fastlz_compress(input, length, output);
+    wy::Heap<uint8_t[]> parsed(static_cast<uint8_t *>(malloc(fastlz_bound(n))));
+    if (!parsed)
+        return fast;
+    const uint32_t optimal = parse_optimal(in, n, parsed.get());
+    if (optimal >= uint32_t(fast))
+        return fast;
+    memcpy(output, parsed.get(), optimal);
+    return int(optimal);
 }

@@ -93,7 +93,8 @@ int fastlz_compress(const void *input, int length, void *output);
 
 /* fastlz_compress's second tier, with the same contract: the smallest stream
  * this codec writes (an optimal parse over the matches a hash of the next
- * three bytes offers), at several times the encoding time. */
+ * three bytes offers, or fastlz_compress's stream where that is not longer,
+ * so never longer than it), at several times the encoding time. */
 int fastlz_compress_optimal(const void *input, int length, void *output);
 
 /* Decodes the `length` bytes of `input` as a level-1 stream into `output`,

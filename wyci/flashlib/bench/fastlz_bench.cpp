@@ -1,6 +1,7 @@
-// Level-1 codec speed on 64 KiB of configuration text and of random bytes:
-// both encoder tiers and the decoder, against LZ4 (the baseline, benchmark
-// only) and a plain copy of the same 64 KiB, measured in the same run.
+// Level-1 codec speed on configuration text (the 64 KiB reference vector and
+// two gateway configurations) and on 64 KiB of random bytes: both encoder
+// tiers and the decoder, against LZ4 (the baseline, benchmark only) and a
+// plain copy of the same bytes, measured in the same run.
 #include "flashlib.h"
 #include "../test/testdata.h"
 
@@ -8,24 +9,36 @@
 #include <lz4.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
 
 enum Codec { kFast, kOptimal, kLz4 };
 
+enum Input { kRomfile, kRandom, kGatewayFull, kGatewayHome, kInputs };
+
 std::vector<char> input(int kind)
 {
-    testdata::Bytes bytes = kind == 0 ? testdata::read_file(testdata::vectors_dir() / "romfile_65536.in")
-                                      : testdata::random_bytes(65536, 1);
+    const std::filesystem::path configs = testdata::vectors_dir().parent_path() / "configs";
+    testdata::Bytes bytes = kind == kRomfile       ? testdata::read_file(testdata::vectors_dir() / "romfile_65536.in")
+                            : kind == kGatewayFull ? testdata::read_file(configs / "gateway_full.cfg")
+                            : kind == kGatewayHome ? testdata::read_file(configs / "gateway_home.cfg")
+                                                   : testdata::random_bytes(65536, 1);
     return std::vector<char>(bytes.begin(), bytes.end());
 }
 
-const char *label(int kind, int codec)
+const char *input_name(int kind)
 {
-    static const char *const names[2][3] = {{"config text, fast", "config text, optimal", "config text, lz4"},
-                                            {"random, fast", "random, optimal", "random, lz4"}};
-    return names[kind][codec];
+    static const char *const names[kInputs] = {"config text", "random", "gateway_full.cfg", "gateway_home.cfg"};
+    return names[kind];
+}
+
+std::string label(int kind, int codec)
+{
+    static const char *const codecs[3] = {"fast", "optimal", "lz4"};
+    return std::string(input_name(kind)) + ", " + codecs[codec];
 }
 
 int compress(int codec, const std::vector<char> &in, std::vector<char> &out)
@@ -50,8 +63,8 @@ int decompress(int codec, const std::vector<char> &packed, int n, std::vector<ch
 bool load(benchmark::State &state, std::vector<char> &in)
 {
     in = input(int(state.range(0)));
-    if (in.size() != 65536) {
-        state.SkipWithError("reference vectors missing");
+    if (in.empty()) {
+        state.SkipWithError("reference vectors or configurations missing");
         return false;
     }
     return true;
@@ -72,7 +85,7 @@ void BM_Copy(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
-    state.SetLabel(state.range(0) == 0 ? "config text" : "random");
+    state.SetLabel(input_name(int(state.range(0))));
 }
 
 void BM_Compress(benchmark::State &state)
@@ -115,7 +128,7 @@ void BM_Decompress(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Copy)->Arg(0)->Arg(1);
-BENCHMARK(BM_Compress)->ArgsProduct({{0, 1}, {kLz4, kFast, kOptimal}});
-BENCHMARK(BM_Decompress)->ArgsProduct({{0, 1}, {kLz4, kFast, kOptimal}});
+BENCHMARK(BM_Copy)->DenseRange(0, kInputs - 1);
+BENCHMARK(BM_Compress)->ArgsProduct({benchmark::CreateDenseRange(0, kInputs - 1, 1), {kLz4, kFast, kOptimal}});
+BENCHMARK(BM_Decompress)->ArgsProduct({benchmark::CreateDenseRange(0, kInputs - 1, 1), {kLz4, kFast, kOptimal}});
 BENCHMARK_MAIN();

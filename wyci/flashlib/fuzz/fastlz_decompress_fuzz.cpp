@@ -1,5 +1,6 @@
 // fastlz_decompress on hostile streams with any capacity, and the streams of
-// both encoder tiers decoding back to their input.
+// both encoder tiers decoding back to their input, the optimal one never
+// longer than the fast one.
 #include "flashlib.h"
 #include "wytest/fuzz.h"
 
@@ -37,12 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Round trip of the same bytes as plain input, through both encoders.
     size_t bound = n + n / 32 + 1;
+    int sizes[2] = {0, 0};
+    int tier = 0;
     for (auto encode : {fastlz_compress, fastlz_compress_optimal}) {
         std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
         int c = encode(in.get(), int(n), packed.get());
         check(c >= 0 && size_t(c) <= bound);
         if (n == 0)
             return 0;
+        sizes[tier++] = c;
         check((packed[0] >> 5) == 0);
         auto stream = copy_of(packed.get(), size_t(c));
         std::unique_ptr<uint8_t[]> back(new uint8_t[n]);
@@ -50,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(memcmp(back.get(), in.get(), n) == 0);
         check(fastlz_decompress(stream.get(), c, back.get(), int(n - 1)) == 0);
     }
+    check(sizes[1] <= sizes[0]);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -113,6 +114,38 @@ Bytes text_like(size_t n, uint32_t seed)
     return out;
 }
 
+// Configuration-like words, random binary, and copies of earlier stretches
+// of either.
+Bytes text_with_binary(size_t n, uint32_t seed)
+{
+    static const char *const words[] = {"<Entry", " Active=\"Yes\"", " Name=\"", "192.168.", "PVC", "/>\n",
+                                        "<Wan>", "</Wan>\n", "0", "1", "N/A", " VLANID=\"", "\"", "Firewall_"};
+    std::mt19937 rng(seed);
+    Bytes out;
+    while (out.size() < n) {
+        if (rng() % 4 == 0 && out.size() > 600) {
+            size_t len = 20 + rng() % 200, from = rng() % (out.size() - len);
+            for (size_t k = 0; k < len; ++k)
+                out.push_back(out[from + k]);
+        } else if (rng() % 3 == 0) {
+            for (size_t k = 16 + rng() % 240; k > 0; --k)
+                out.push_back(uint8_t(rng()));
+        } else {
+            for (size_t k = 4 + rng() % 40; k > 0; --k) {
+                const char *w = words[rng() % std::size(words)];
+                out.insert(out.end(), w, w + std::strlen(w));
+            }
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
+fs::path configs_dir()
+{
+    return vectors_dir().parent_path() / "configs";
+}
+
 } // namespace
 
 TEST(FastlzVectors, ReferenceStreamsDecodeExactlyAndFailOneByteShort)
@@ -173,18 +206,31 @@ TEST(FastlzVectors, LevelMarkerOfFirstByteIsIgnored)
     }
 }
 
-TEST(FastlzVectors, OptimalTierNeverLargerOnConfigurationText)
+TEST(FastlzVectors, OptimalTierNeverLargerThanFastTier)
 {
+    // Configuration text, the gateway configurations, and text mixed with
+    // binary that repeats earlier stretches: on the last the optimal parse
+    // alone misses sources that the fast tier finds (seeds 1998 and 2352 made
+    // it write 4122 bytes against 4113, and 4790 against 4787).
     fs::path dir = vectors_dir();
     ASSERT_TRUE(fs::is_directory(dir)) << "reference vectors missing: " << dir;
-    for (const char *name : {"romfile_2000", "romfile_65536", "mixed_20000"}) {
-        Bytes input = read_file(dir / (std::string(name) + ".in"));
+    std::vector<std::pair<std::string, Bytes>> inputs;
+    for (const char *name : {"romfile_2000", "romfile_65536", "mixed_20000", "random_4096"})
+        inputs.emplace_back(name, read_file(dir / (std::string(name) + ".in")));
+    for (const char *name : {"gateway_home.cfg", "gateway_full.cfg"})
+        inputs.emplace_back(name, read_file(configs_dir() / name));
+    for (uint32_t seed : {1u, 2u, 3u})
+        inputs.emplace_back("text " + std::to_string(seed), text_like(65536, seed));
+    for (uint32_t seed : {1998u, 2352u, 7u, 8u})
+        inputs.emplace_back("mixed " + std::to_string(seed), text_with_binary(9000, seed));
+    for (const auto &[name, input] : inputs) {
         ASSERT_FALSE(input.empty()) << name;
-        EXPECT_LE(encode(input, fastlz_compress_optimal).size(), encode(input).size()) << name;
-    }
-    for (uint32_t seed : {1u, 2u, 3u}) {
-        Bytes input = text_like(65536, seed);
-        EXPECT_LE(encode(input, fastlz_compress_optimal).size(), encode(input).size()) << seed;
+        Bytes optimal = encode(input, fastlz_compress_optimal);
+        EXPECT_LE(optimal.size(), encode(input).size()) << name;
+        EXPECT_TRUE(well_formed(optimal)) << name;
+        Bytes out;
+        EXPECT_EQ(decode(optimal, input.size(), &out), int(input.size())) << name;
+        EXPECT_TRUE(out == input) << name;
     }
 }
 
