@@ -17,7 +17,7 @@ import termios
 import tty
 
 from labgrid import Environment
-from pexpect import TIMEOUT
+from labgrid.driver.serialdriver import TIMEOUT  # what its read raises when nothing came
 
 RUN_TIMEOUT = 600  # a firmware upgrade on the emulated board takes a while
 ESCAPE = b"\x1d"  # Ctrl-]
