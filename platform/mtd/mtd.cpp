@@ -82,6 +82,7 @@ bool read_image_file(const std::string &path, size_t limit, std::vector<uint8_t>
     return true;
 }
 
+#ifndef WY_MTD_DEVICES
 // The cut armed for this process group, taken out of the cut file so that it
 // applies to this write alone.
 gwsim::PowerCut armed_cut(const std::string &root)
@@ -96,6 +97,7 @@ gwsim::PowerCut armed_cut(const std::string &root)
         return {};
     return cut;
 }
+#endif
 
 } // namespace
 
@@ -149,6 +151,11 @@ int main(int argc, char **argv)
     if (data.size() > part->size)
         return fail(file + " is larger than partition " + part_name + " (" +
                     std::to_string(part->size) + " bytes)");
+#ifdef WY_MTD_DEVICES
+    // A board loses power by being powered off, not through this tool.
+    if (!image.write(part->offset, data, error))
+        return fail("write " + part_name + ": " + error);
+#else
     bool stopped = false;
     if (!image.write(part->offset, data, armed_cut(root), stopped, error))
         return fail("write " + part_name + ": " + error);
@@ -156,5 +163,6 @@ int main(int argc, char **argv)
         kill(-getpgrp(), SIGKILL);
         pause();
     }
+#endif
     return 0;
 }
